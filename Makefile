@@ -1,0 +1,50 @@
+# Kestrun: the two commands a newcomer needs are `make run` and `make test`.
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+ARGS       ?=
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench sanitize tsan format clean
+
+all: build
+
+deps:
+	@bash deps/install.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+## Installs what is missing, builds and starts the game (ARGS="--level 3" passes options).
+run: build
+	./$(BUILD)/kestrun $(ARGS)
+
+## Builds and runs every test through CTest; fails when no test ran.
+test: build
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+## Address + undefined-behaviour sanitizers, Debug build in build-asan/.
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+## Thread sanitizer over the tests labelled "threads", in build-tsan/.
+tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -L threads -j $(JOBS)
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-asan build-tsan

@@ -1,0 +1,55 @@
+#pragma once
+// Debug log: levels, an optional log file and listeners.
+//
+// Every line goes to stderr (at or above the chosen level), to the log file when one is open,
+// and to every listener whatever the level, so a listener (the analytics facade) can pick out
+// errors even when the console is quiet. Listeners run on the thread that logged.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+/// Parses "debug", "info", "warning" or "error"; returns false on anything else.
+bool ParseLogLevel(std::string_view text, LogLevel& out);
+const char* LogLevelName(LogLevel level);
+
+class Debug {
+public:
+    using Listener = std::function<void(LogLevel, const std::string&)>;
+
+    static void Log(const std::string& message);  // Info
+    static void LogDebug(const std::string& message);
+    static void LogWarning(const std::string& message);
+    static void LogError(const std::string& message);
+    static void Write(LogLevel level, const std::string& message);
+
+    /// Lines below this level are not printed (listeners still hear them). Default Info.
+    static void SetLevel(LogLevel level);
+    static LogLevel GetLevel();
+    /// Appends every printed line to this file as well; empty path closes it.
+    static bool SetLogFile(const std::string& path);
+
+    /// Returns an id for RemoveListener.
+    static int AddListener(Listener listener);
+    static void RemoveListener(int id);
+    /// Drops every listener and the log file; the level returns to Info.
+    static void Reset();
+
+private:
+    struct ListenerEntry {
+        int id;
+        Listener fn;
+    };
+    static std::mutex mutex_;
+    static std::vector<ListenerEntry> listeners_;
+    static int nextId_;
+    static LogLevel level_;
+    static std::FILE* file_;
+};
+
+}  // namespace engine
