@@ -1,0 +1,118 @@
+#include "app/App.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/FileUtil.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/FrameLoop.h"
+#include "game/scenes/GameScenes.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+AppSession::AppSession(const Options& options) : options_(options) {
+    engine::Debug::SetLevel(options.logLevel);
+    engine::Application::ResetRunState();
+    if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
+    const std::string& data = engine::Application::persistentDataPath();
+    if (!engine::EnsureDirectory(data)) {
+        error_ = "cannot create the data folder '" + data + "'";
+        return;
+    }
+    // Keep the previous run's log beside the new one.
+    std::error_code ec;
+    fs::path log = fs::path(data) / "kestrun.log";
+    if (fs::exists(log, ec)) fs::rename(log, fs::path(data) / "kestrun.previous.log", ec);
+    engine::Debug::SetLogFile(log.string());
+
+    engine::PlayerPrefs::Close();
+    engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
+
+    engine_ = std::make_unique<engine::Engine>();
+    game::RegisterScenes(*engine_);
+    std::string first = options.scene;
+    auto names = engine_->SceneNames();
+    if (first.empty() && !names.empty()) first = names.front();
+    if (!engine_->HasScene(first)) {
+        std::string known;
+        for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+        error_ = "unknown scene '" + first + "' (known: " + known + ")";
+        return;
+    }
+    if (options.headless && !options.screenshot.empty()) {
+        // Screenshots of headless runs are rendered offscreen.
+        auto display = std::make_unique<engine::Display>();
+        std::string why;
+        if (display->Open(options.width, options.height, "Kestrun", true, &why)) {
+            engine_->AddSystem(std::move(display));
+        } else {
+            engine::Debug::LogError("Offscreen rendering is not available: " + why);
+        }
+    }
+    game::ApplyStartOptions(options.level);
+    engine_->LoadSceneNow(first);
+}
+
+AppSession::~AppSession() {
+    if (engine_) engine_->Shutdown();
+    engine_.reset();
+    engine::PlayerPrefs::Close();
+    engine::Debug::SetLogFile("");
+}
+
+void AppSession::Step(int n) {
+    for (int i = 0; i < n; ++i) engine_->Frame(1.f / 60.f);
+}
+
+int AppSession::Run() {
+    if (!ok()) return 2;
+    engine::LoopOptions loop;
+    loop.frames = options_.frames;
+    loop.width = options_.width;
+    loop.height = options_.height;
+    if (!options_.screenshot.empty()) {
+        loop.afterLastFrame = [this] {
+            auto* display = engine_->GetSystem<engine::Display>();
+            std::string why;
+            if (!display || !display->SaveScreenshot(options_.screenshot, &why))
+                engine::Debug::LogError("Screenshot '" + options_.screenshot + "' failed: " + (display ? why : "no display"));
+        };
+    }
+    return options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
+}
+
+int Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "kestrun: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.showHelp) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.showVersion) {
+        std::printf("Kestrun %s\n", engine::Application::version().c_str());
+        return 0;
+    }
+    if (parsed.options.headless) {
+        // No device is opened in headless runs, whatever the environment says.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    AppSession session(parsed.options);
+    if (!session.ok()) {
+        std::fprintf(stderr, "kestrun: %s\n", session.error().c_str());
+        return 2;
+    }
+    return session.Run();
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// One start of the app: data folder, logging, preferences, engine, scenes, the frame loop.
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+/// Everything of one app start that outlives the frame loop. Tests create sessions directly and
+/// step frames; main() runs one through Run().
+class AppSession {
+public:
+    explicit AppSession(const Options& options);
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    /// False when start-up failed (unknown scene, unusable data folder); see error().
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    engine::Engine& engine() { return *engine_; }
+
+    /// Runs the frame loop the options ask for; returns the process exit code.
+    int Run();
+    /// Runs n headless frames (tests).
+    void Step(int n = 1);
+
+private:
+    Options options_;
+    std::string error_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+/// main(): parses the command line and runs one session. Returns the exit code.
+int Main(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,112 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+bool ParseInt(const std::string& text, long lo, long hi, long& out) {
+    long v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    long a, b;
+    if (!ParseInt(text.substr(0, x), 64, 8192, a) || !ParseInt(text.substr(x + 1), 64, 8192, b)) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: kestrun [options]\n"
+           "\n"
+           "  --data-dir DIR        folder for saved progress and logs\n"
+           "                        (default $XDG_DATA_HOME/kestrun or ~/.local/share/kestrun)\n"
+           "  --config FILE         settings file (default settings.json in the data folder)\n"
+           "  --size WxH            window size in pixels (default 540x960)\n"
+           "  --headless            no window and no sound; fixed 1/60 s frames\n"
+           "  --frames N            quit after N frames\n"
+           "  --scene NAME          start in this scene instead of the home screen\n"
+           "  --level N             the level to open (with --scene PlayScene)\n"
+           "  --script FILE         replay an input script\n"
+           "  --record FILE         record the session's input as a script\n"
+           "  --screenshot FILE     save the last frame as PNG before quitting\n"
+           "  --log-level LEVEL     debug, info, warning or error (default info)\n"
+           "  --version             print the version and exit\n"
+           "  --help                print this text and exit\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                r.error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else if (a == "--version") {
+            o.showVersion = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (a == "--config") {
+            if (!value(o.configFile)) return r;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return r;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return r;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            if (!ParseSize(v, o.width, o.height)) {
+                r.error = "bad --size '" + v + "': expected WxH, e.g. 540x960 (64 to 8192 each)";
+                return r;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return r;
+            if (!ParseInt(v, 0, 100000000, o.frames)) {
+                r.error = "bad --frames '" + v + "': expected a whole number of frames";
+                return r;
+            }
+        } else if (a == "--level") {
+            if (!value(v)) return r;
+            long n;
+            if (!ParseInt(v, 1, 100000, n)) {
+                r.error = "bad --level '" + v + "': expected a level number from 1";
+                return r;
+            }
+            o.level = static_cast<int>(n);
+        } else if (a == "--log-level") {
+            if (!value(v)) return r;
+            if (!engine::ParseLogLevel(v, o.logLevel)) {
+                r.error = "bad --log-level '" + v + "': expected debug, info, warning or error";
+                return r;
+            }
+        } else {
+            r.error = "unknown option '" + a + "' (see --help)";
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace app

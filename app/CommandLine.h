@@ -1,0 +1,35 @@
+#pragma once
+// The game's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+
+namespace app {
+
+struct Options {
+    std::string dataDir;      // --data-dir DIR
+    std::string configFile;   // --config FILE
+    int width = 540, height = 960;  // --size WxH
+    bool headless = false;    // --headless
+    long frames = -1;         // --frames N
+    std::string scene;        // --scene NAME ("" = the first scene)
+    int level = 0;            // --level N (0 = not given)
+    std::string scriptFile;   // --script FILE
+    std::string recordFile;   // --record FILE
+    std::string screenshot;   // --screenshot FILE
+    engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: print it and exit 2
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#include "engine/Application.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+
+namespace engine {
+
+namespace {
+std::string g_dataDir;
+std::string g_resources;
+std::string g_generated;
+#ifdef KESTRUN_DEVELOPMENT_BUILD
+bool g_debugBuild = true;
+#else
+bool g_debugBuild = false;
+#endif
+std::function<void(const std::string&)> g_openUrl;
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrun";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrun";
+    return "./kestrun-data";
+}
+}  // namespace
+
+const std::string& Application::persistentDataPath() {
+    if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+    return g_dataDir;
+}
+void Application::SetPersistentDataPath(std::string path) { g_dataDir = std::move(path); }
+
+const std::string& Application::dataPath() {
+    if (g_resources.empty()) g_resources = KESTRUN_RESOURCE_DIR;
+    return g_resources;
+}
+void Application::SetDataPath(std::string path) { g_resources = std::move(path); }
+
+const std::string& Application::generatedPath() {
+    if (g_generated.empty()) g_generated = KESTRUN_GENERATED_DIR;
+    return g_generated;
+}
+void Application::SetGeneratedPath(std::string path) { g_generated = std::move(path); }
+
+bool Application::isDebugBuild() { return g_debugBuild; }
+void Application::SetDebugBuild(bool value) { g_debugBuild = value; }
+
+std::string Application::version() { return KESTRUN_VERSION; }
+
+std::string Application::LanguageFromLocale(const std::string& locale) {
+    static const std::map<std::string, std::string> names = {
+        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
+        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
+        {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
+        {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
+        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
+        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},  {"no", "Norwegian"},
+        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+    std::string code;
+    for (char ch : locale) {
+        if (ch == '_' || ch == '.' || ch == '@' || ch == '-') break;
+        code += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    if (code == "c" || code == "posix") return "English";
+    auto it = names.find(code);
+    return it == names.end() ? "Unknown" : it->second;
+}
+
+std::string Application::systemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) return LanguageFromLocale(v);
+    return "English";
+}
+
+RuntimePlatform Application::platform() {
+#if defined(__ANDROID__)
+    return RuntimePlatform::Android;
+#elif defined(_WIN32)
+    return RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+    return RuntimePlatform::OSXPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+bool Application::isMobilePlatform() {
+    auto p = platform();
+    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+}
+
+void Application::Quit() {
+    if (Engine* e = Engine::CurrentOrNull()) e->RequestQuit();
+}
+
+void Application::OpenURL(const std::string& url) {
+    if (g_openUrl) {
+        g_openUrl(url);
+    } else {
+        Debug::Log("OpenURL (no handler): " + url);
+    }
+}
+
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { g_openUrl = std::move(handler); }
+
+void Application::ResetRunState() {
+#ifdef KESTRUN_DEVELOPMENT_BUILD
+    g_debugBuild = true;
+#else
+    g_debugBuild = false;
+#endif
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Facts about the running app and the platform, and a few platform services.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+
+class Application {
+public:
+    /// The folder for saved data: --data-dir, else $XDG_DATA_HOME/kestrun, else ~/.local/share/kestrun.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    /// Read-only packaged data (the resources folder).
+    static const std::string& dataPath();
+    static void SetDataPath(std::string path);
+    /// Build-time generated art and sound.
+    static const std::string& generatedPath();
+    static void SetGeneratedPath(std::string path);
+
+    /// On in the Debug configuration; tests may switch it.
+    static bool isDebugBuild();
+    static void SetDebugBuild(bool value);
+
+    static std::string productName() { return "Kestrun"; }
+    static std::string identifier() { return "io.kestrun.game"; }
+    static std::string version();
+    /// The system language as an English name ("English", "French", ...), from the locale.
+    static std::string systemLanguage();
+    /// Maps a locale text such as "fr_FR.UTF-8" to its language name; "Unknown" when unknown.
+    static std::string LanguageFromLocale(const std::string& locale);
+    static RuntimePlatform platform();
+    static bool isMobilePlatform();
+
+    /// Asks the frame loop to end after the current frame.
+    static void Quit();
+
+    /// Opens an address with the system. The platform layer installs the handler; without one
+    /// the request is only logged.
+    static void OpenURL(const std::string& url);
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+
+    /// Back to start-of-run values (paths are kept: the app sets them before every start).
+    static void ResetRunState();
+};
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/MainThread.h"
+#include "engine/Scene.h"
+#include "engine/StaticResets.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+Engine::Engine() {
+    assert(!current_ && "only one Engine at a time");
+    current_ = this;
+    Time::Reset();
+    MainThread::Reset();
+    StaticResets::RunAll();
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    active_ = std::make_unique<Scene>("", -1);
+}
+
+Engine::~Engine() {
+    Shutdown();
+    systems_.clear();
+    systemIndex_.clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+Engine& Engine::Current() {
+    assert(current_ && "no Engine");
+    return *current_;
+}
+
+std::vector<Scene*> Engine::loadedScenes() const {
+    std::vector<Scene*> out;
+    if (persistent_) out.push_back(persistent_.get());
+    if (active_) out.push_back(active_.get());
+    return out;
+}
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    for (auto& [n, b] : sceneBuilders_)
+        if (n == name) {
+            b = std::move(builder);
+            return;
+        }
+    sceneBuilders_.emplace_back(name, std::move(builder));
+}
+
+bool Engine::HasScene(const std::string& name) const {
+    return std::any_of(sceneBuilders_.begin(), sceneBuilders_.end(), [&](auto& p) { return p.first == name; });
+}
+
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> out;
+    for (auto& p : sceneBuilders_) out.push_back(p.first);
+    return out;
+}
+
+void Engine::RequestLoad(const std::string& name) {
+    if (!HasScene(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it is not registered");
+        return;
+    }
+    pendingLoad_ = name;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    auto names = Engine::Current().SceneNames();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(names.size())) {
+        Debug::LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+        return;
+    }
+    Engine::Current().RequestLoad(names[buildIndex]);
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    if (!HasScene(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it is not registered");
+        return false;
+    }
+    PerformSceneLoad(name);
+    return true;
+}
+
+void Engine::PerformSceneLoad(const std::string& name) {
+    int index = 0;
+    SceneBuilder builder;
+    for (auto& [n, b] : sceneBuilders_) {
+        if (n == name) {
+            builder = b;
+            break;
+        }
+        ++index;
+    }
+    if (active_) {
+        for (auto& s : systems_) s->OnSceneUnloading(*active_);
+        active_->DestroyAll();
+    }
+    active_ = std::make_unique<Scene>(name, index);
+    Debug::LogDebug("Loading scene " + name);
+    BuildScope scope;
+    try {
+        builder(*active_);
+    } catch (const std::exception& e) {
+        Debug::LogError("Building scene '" + name + "' failed: " + e.what());
+    }
+}
+
+Engine::BuildScope::BuildScope() { ++Engine::Current().buildDepth_; }
+
+Engine::BuildScope::~BuildScope() {
+    Engine& e = Engine::Current();
+    if (--e.buildDepth_ == 0) e.FlushAwake();
+}
+
+void Engine::QueueAwake(Component* c) { pendingAwake_.emplace_back(c); }
+
+void Engine::FlushAwake() {
+    // Awake may build more objects (and queue more components): loop until drained.
+    while (!pendingAwake_.empty()) {
+        auto batch = std::move(pendingAwake_);
+        pendingAwake_.clear();
+        for (auto& ref : batch) {
+            Component* c = ref.Get();
+            if (!c || c->IsDestroyRequested()) continue;
+            if (c->gameObject()->activeInHierarchy()) c->ActivationChanged(true);
+        }
+    }
+}
+
+template <class Fn>
+void Engine::ForEachActiveComponent(Fn&& fn) {
+    // Snapshot of the objects: hooks may create or destroy objects. Deletion only happens at
+    // the end of the frame, so the raw pointers stay valid throughout.
+    std::vector<Component*> comps;
+    for (Scene* s : loadedScenes())
+        for (GameObject* go : s->AllObjects()) {
+            if (go->IsDestroyRequested() || !go->activeInHierarchy()) continue;
+            for (auto& c : go->components())
+                if (c->enabled() && c->awoken_ && !c->IsDestroyRequested()) comps.push_back(c.get());
+        }
+    for (Component* c : comps) {
+        // A hook earlier in this pass may have deactivated, disabled or destroyed it.
+        if (c->IsDestroyRequested() || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
+        fn(c);
+    }
+}
+
+void Engine::RunStarts() {
+    ForEachActiveComponent([](Component* c) {
+        if (c->started_) return;
+        c->started_ = true;
+        InvokeSafely(c, "Start", [c] { c->Start(); });
+    });
+}
+
+void Engine::DispatchEvent(const SDL_Event& event) {
+    for (auto& s : systems_) s->OnEvent(event);
+}
+
+void Engine::Frame(float realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    float unscaled = std::min(realDelta, Time::maximumDeltaTime);
+    ++Time::frameCount_;
+    Time::unscaledDelta_ = unscaled;
+    Time::delta_ = unscaled * Time::timeScale_;
+    Time::unscaledTime_ += unscaled;
+    Time::time_ += Time::delta_;
+
+    for (auto& s : systems_) s->BeginFrame();
+    MainThread::RunPending();
+
+    RunStarts();
+    fixedAccumulator_ += Time::delta_;
+    const double step = Time::fixedDelta_;
+    // A little tolerance so 0.02 s of float frames does not miss a step to rounding.
+    while (fixedAccumulator_ + 1e-7 >= step) {
+        fixedAccumulator_ -= step;
+        Time::inFixedStep_ = true;
+        ForEachActiveComponent([](Component* c) {
+            if (c->started_) InvokeSafely(c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        });
+        for (auto& s : systems_) s->FixedStep(static_cast<float>(step));
+        Time::inFixedStep_ = false;
+    }
+
+    RunStarts();
+    ForEachActiveComponent([](Component* c) {
+        if (c->started_) InvokeSafely(c, "Update", [c] { c->Update(); });
+    });
+    ForEachActiveComponent([](Component* c) {
+        if (!c->routines_.empty()) c->TickRoutines();
+    });
+    for (auto& s : systems_) s->AfterUpdate();
+    // Components created during Update wait for their Start on the next frame.
+    ForEachActiveComponent([](Component* c) {
+        if (c->started_) InvokeSafely(c, "LateUpdate", [c] { c->LateUpdate(); });
+    });
+
+    for (auto& s : systems_) s->Render();
+
+    for (auto& s : systems_) s->EndFrame();
+    CollectDestroyed();
+    if (!pendingLoad_.empty()) {
+        std::string name = std::exchange(pendingLoad_, {});
+        PerformSceneLoad(name);
+    }
+}
+
+void Engine::CollectDestroyed() {
+    // OnDestroy may destroy further objects: repeat until nothing is left to collect.
+    for (int guard = 0; guard < 16; ++guard) {
+        int n = 0;
+        for (Scene* s : loadedScenes()) n += s->CollectDestroyed();
+        if (n == 0) break;
+    }
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    ForEachActiveComponent(
+        [](Component* c) { InvokeSafely(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
+    for (Scene* s : loadedScenes()) {
+        for (auto& sys : systems_) sys->OnSceneUnloading(*s);
+        s->DestroyAll();
+    }
+    active_.reset();
+    persistent_.reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// The engine: scenes, the frame, and the systems that plug into it.
+//
+// One Engine exists at a time and is reachable through Engine::Current() (the static facades
+// SceneManager, Time and friends use it). Creating an Engine resets the per-run statics
+// (StaticResets), so tests can create one per test.
+//
+// Frame order (Frame()):
+//   1. systems' BeginFrame (input has already been fed events by the loop)
+//   2. work posted from other threads (MainThread::Post)
+//   3. pending Start calls, then fixed steps while 0.02 s of scaled time are due:
+//      FixedUpdate, then systems' FixedStep (physics step, contact callbacks)
+//   4. pending Start calls, Update, routines, systems' AfterUpdate (tweens), LateUpdate
+//   5. systems' Render
+//   6. end of frame: deferred destroys, then a requested scene load
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+class Component;
+
+/// A service that takes part in the frame (input, physics, tweens, audio, rendering).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnEvent(const SDL_Event& /*event*/) {}
+    virtual void BeginFrame() {}
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void AfterUpdate() {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+    /// Called before the objects of a scene are destroyed by a scene load or at shutdown.
+    virtual void OnSceneUnloading(Scene& /*scene*/) {}
+};
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull() { return current_; }
+
+    /// Runs one frame; realDelta is the real time since the last frame in seconds.
+    void Frame(float realDelta);
+
+    // Scenes.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    std::vector<std::string> SceneNames() const;
+    /// Loads at the end of the current frame. Unknown names are logged and ignored.
+    void RequestLoad(const std::string& name);
+    /// Loads at once (start-up, tests). Returns false for an unknown name.
+    bool LoadSceneNow(const std::string& name);
+    Scene* activeScene() const { return active_.get(); }
+    Scene& persistentScene() const { return *persistent_; }
+    /// The survivors' scene first, then the active scene.
+    std::vector<Scene*> loadedScenes() const;
+
+    // Systems.
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        systemIndex_[std::type_index(typeid(T))] = raw;
+        systems_.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    void DispatchEvent(const SDL_Event& event);
+
+    /// While a scope is open (scene builders, prefab instantiation), Awake is held back and
+    /// delivered when the outermost scope closes, so builders can fill fields first.
+    class BuildScope {
+    public:
+        BuildScope();
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+    };
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    /// Destroys every scene (OnApplicationQuit, OnDisable, OnDestroy). Safe to call twice.
+    void Shutdown();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void QueueAwake(Component* c);
+    bool building() const { return buildDepth_ > 0; }
+    void FlushAwake();
+    void RunStarts();
+    template <class Fn>
+    void ForEachActiveComponent(Fn&& fn);
+    void CollectDestroyed();
+    void PerformSceneLoad(const std::string& name);
+
+    static Engine* current_;
+    std::vector<std::pair<std::string, SceneBuilder>> sceneBuilders_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::string pendingLoad_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::type_index, EngineSystem*> systemIndex_;
+    std::vector<WeakRef<Component>> pendingAwake_;
+    int buildDepth_ = 0;
+    double fixedAccumulator_ = 0;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+/// Static access to scenes, in the style game code expects.
+class SceneManager {
+public:
+    static void LoadScene(const std::string& name) { Engine::Current().RequestLoad(name); }
+    static void LoadScene(int buildIndex);
+    static Scene& GetActiveScene() { return *Engine::Current().activeScene(); }
+};
+
+/// Invokes a component hook, turning an exception into a logged error.
+void InvokeSafely(Component* c, const char* hook, const std::function<void()>& fn);
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/Routine.h"
+
+#include <exception>
+
+#include "engine/Debug.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+    failed = true;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Routine failed: ") + e.what());
+    } catch (...) {
+        Debug::LogError("Routine failed with an unknown exception");
+    }
+}
+
+namespace {
+// Ticks h; returns true when h has finished.
+bool TickHandle(Routine::Handle h) {
+    auto& p = h.promise();
+    if (p.child) {
+        if (!TickHandle(p.child)) return false;
+        p.child.destroy();
+        p.child = {};
+    } else if (p.ready && !p.ready()) {
+        return false;
+    }
+    p.ready = nullptr;
+    h.resume();
+    return h.done();
+}
+}  // namespace
+
+bool Routine::Tick() {
+    if (done()) return true;
+    return TickHandle(h_);
+}
+
+bool Routine::Begin() {
+    if (done()) return true;
+    h_.resume();
+    return h_.done();
+}
+
+detail::WaitAwaiter WaitForSeconds(float seconds) {
+    double until = Time::timeAsDouble() + seconds;
+    return {[until] { return Time::timeAsDouble() >= until - 1e-5; }};
+}
+
+detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    double until = Time::unscaledTimeAsDouble() + seconds;
+    return {[until] { return Time::unscaledTimeAsDouble() >= until - 1e-5; }};
+}
+
+detail::WaitAwaiter NextFrame() {
+    long frame = Time::frameCount();
+    return {[frame] { return Time::frameCount() > frame; }};
+}
+
+detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+
+detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
+    return {[p = std::move(predicate)] { return !p(); }};
+}
+
+}  // namespace engine

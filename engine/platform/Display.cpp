@@ -1,0 +1,82 @@
+#include "engine/platform/Display.h"
+
+#include <SDL_image.h>
+
+#include "engine/Debug.h"
+
+namespace engine {
+
+Display::~Display() { Close(); }
+
+bool Display::Open(int width, int height, const std::string& title, bool headless, std::string* error) {
+    headless_ = headless;
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (error) *error = SDL_GetError();
+            return false;
+        }
+        ownsVideo_ = true;
+    }
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        if (error) *error = SDL_GetError();
+        Close();
+        return false;
+    }
+    Uint32 rflags = headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_ && !headless) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        if (error) *error = SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    return true;
+}
+
+void Display::Close() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = false;
+}
+
+void Display::OnEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_)
+        SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+}
+
+void Display::BeginFrame() {
+    if (!renderer_) return;
+    auto to8 = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.f + 0.5f); };
+    SDL_SetRenderDrawColor(renderer_, to8(clearColor.r), to8(clearColor.g), to8(clearColor.b), 255);
+    SDL_RenderClear(renderer_);
+}
+
+void Display::Present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+bool Display::SaveScreenshot(const std::string& path, std::string* error) {
+    if (!renderer_) {
+        if (error) *error = "no display";
+        return false;
+    }
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!surf) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, surf->pixels, surf->pitch) == 0 &&
+              IMG_SavePNG(surf, path.c_str()) == 0;
+    if (!ok && error) *error = SDL_GetError();
+    SDL_FreeSurface(surf);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// The two ways of running the engine's frames.
+//
+// Headless: no window and no audio device; every frame is exactly 1/60 s, so a run with the same
+// inputs gives the same results every time (tests, tools, scripted checks).
+// Windowed: an SDL window; real frame times, capped at Time::targetFrameRate (60 when unset).
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+struct LoopOptions {
+    int frames = -1;  // stop after this many frames; -1 runs until quit
+    int width = 540;
+    int height = 960;
+    std::string title = "Kestrun";
+    /// Called before each frame with its number (1-based): input scripts hook in here.
+    std::function<void(long frame)> beforeFrame;
+    /// Called after the last frame, before the window closes (screenshots).
+    std::function<void()> afterLastFrame;
+};
+
+/// Runs headless frames; returns the process exit code.
+int RunHeadless(Engine& engine, const LoopOptions& options);
+/// Opens a window and runs frames in it. Without a display it says so and returns 1.
+int RunWindowed(Engine& engine, const LoopOptions& options);
+
+}  // namespace engine

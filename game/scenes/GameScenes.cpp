@@ -1,0 +1,16 @@
+#include "game/scenes/GameScenes.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace game {
+
+void RegisterScenes(engine::Engine& engine) {
+    // The home screen arrives with the game shell; until then the first scene is an empty board.
+    engine.RegisterScene("HomeScene", [](engine::Scene& scene) { scene.CreateGameObject("Main Camera")->tag = "MainCamera"; });
+}
+
+void ApplyStartOptions(int /*level*/) {}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+// The command line and a whole headless app start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(CommandLineTest, AcceptsEveryOption) {
+    auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
+                                    "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
+                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug"});
+    ASSERT_EQ(r.error, "");
+    const auto& o = r.options;
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_EQ(o.scene, "PlayScene");
+    EXPECT_EQ(o.level, 7);
+    EXPECT_EQ(o.screenshot, "o.png");
+    EXPECT_EQ(o.logLevel, engine::LogLevel::Debug);
+}
+
+TEST(CommandLineTest, RejectsBadInput) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},          {"--frames"},         {"--frames", "-1"},     {"--frames", "ten"},
+        {"--size", "540"},    {"--size", "0x960"},  {"--size", "540x960x"}, {"--level", "0"},
+        {"--level", "3.5"},   {"--log-level", "loud"}, {"--data-dir"},     {"stray"},
+    };
+    for (const auto& args : bad) {
+        auto r = app::ParseCommandLine(args);
+        EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
+    }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+    EXPECT_TRUE(app::ParseCommandLine({"--help"}).options.showHelp);
+    EXPECT_TRUE(app::ParseCommandLine({"--version"}).options.showVersion);
+    EXPECT_NE(app::UsageText().find("--data-dir"), std::string::npos);
+}
+
+TEST(AppSessionTest, HeadlessRunOfTenFramesExitsCleanly) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.dataDir = dir.file("data");  // created on demand
+    o.headless = true;
+    o.frames = 10;
+    app::AppSession session(o);
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(session.Run(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data/kestrun.log")));
+}
+
+TEST(AppSessionTest, UnknownSceneFailsStartUp) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.dataDir = dir.str();
+    o.headless = true;
+    o.scene = "NoSuchScene";
+    app::AppSession session(o);
+    EXPECT_FALSE(session.ok());
+    EXPECT_NE(session.error().find("NoSuchScene"), std::string::npos);
+    EXPECT_EQ(session.Run(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Collects every debug-log line while it lives.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+
+namespace testsupport {
+
+class LogCapture {
+public:
+    LogCapture() {
+        id_ = engine::Debug::AddListener([this](engine::LogLevel level, const std::string& msg) {
+            lines.push_back(msg);
+            levels.push_back(level);
+        });
+    }
+    ~LogCapture() { engine::Debug::RemoveListener(id_); }
+    bool Contains(const std::string& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.find(text) != std::string::npos; });
+    }
+    int Count(const std::string& exact) const { return static_cast<int>(std::count(lines.begin(), lines.end(), exact)); }
+    std::vector<std::string> lines;
+    std::vector<engine::LogLevel> levels;
+
+private:
+    int id_;
+};
+
+}  // namespace testsupport
