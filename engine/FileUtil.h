@@ -1,0 +1,59 @@
+#pragma once
+// Small file helpers for the persistent data folder.
+//
+// WriteFileDurably is the one way the engine replaces a file whose loss would hurt (preferences,
+// cached feeds): the new contents go to a temporary file in the same folder, which is flushed to
+// disk and then renamed over the target, and the folder itself is flushed so the rename survives a
+// power cut. A crash at any instant leaves either the old or the new file, never a torn one.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+/// The system calls WriteFileDurably goes through. Tests swap them (see ScopedFileOps) to simulate a
+/// full disk, a failing fsync or a failing rename; each reports failure like the system call does:
+/// -1 with errno set.
+struct FileOps {
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;  // used for the file and for its folder
+    std::function<int(const char* from, const char* to)> rename;
+
+    /// The real ::write, ::fsync and ::rename.
+    static FileOps System();
+};
+
+/// Installs replacement ops for its lifetime and puts the previous ones back when it goes away.
+/// Swap only while no other thread is writing files.
+class ScopedFileOps {
+  public:
+    explicit ScopedFileOps(FileOps ops);
+    ~ScopedFileOps();
+    ScopedFileOps(const ScopedFileOps&) = delete;
+    ScopedFileOps& operator=(const ScopedFileOps&) = delete;
+
+  private:
+    FileOps previous_;
+};
+
+/// Replaces `path` with `contents` so that a crash leaves either the old or the new file.
+/// On a failure before the rename the temporary is removed, the old file is untouched and false is
+/// returned with a reason in `error`. If only the final flush of the folder fails, the new file is
+/// already in place but may not survive a power cut: that is reported as a failure too, so the
+/// caller keeps its data marked unsaved and tries again later.
+bool WriteFileDurably(const std::string& path, const std::string& contents, std::string* error = nullptr);
+
+/// Reads the whole file into `out`. False when it cannot be opened or read (`out` is then empty).
+bool ReadFile(const std::string& path, std::string& out);
+
+/// Creates the folder and any missing parents. True when it exists as a folder afterwards.
+bool EnsureDirectory(const std::string& path);
+
+/// Removes temporaries that an interrupted WriteFileDurably of `path` left in its folder (a crash
+/// between creating and renaming one). Call it before the first write of a run. Returns how many
+/// were removed.
+int RemoveStaleTemporaries(const std::string& path);
+
+}  // namespace engine

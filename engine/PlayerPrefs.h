@@ -1,0 +1,103 @@
+#pragma once
+// Persistent key-value preferences: ints, floats and strings, saved on request.
+//
+// The app opens the store once at start with <dataDir>/prefs.json and calls Save() after every change
+// it cares about; nothing is written behind its back. Until Open, the store works in memory only and
+// Save() warns and returns false.
+//
+// File format: one JSON object, one member per key.
+//   - int     -> JSON integer               "Coins": 250
+//   - string  -> JSON string                "MusicPref": "On"
+//   - float   -> JSON number with a fraction or an exponent, written as the shortest text that reads
+//                back as the same float: 2.0f -> 2.0, 0.1f -> 0.1, 1e20f -> 1e+20. The text alone
+//                tells a float from an int, so a hand-edited file keeps working and nothing else
+//                needs to be stored.
+// Floats that are not finite are refused by SetFloat (JSON has no spelling for them). On load, a
+// member of any other JSON type (bool, null, array, object), an integer outside the 32-bit range or a
+// number too large for a float is skipped with a warning; the other keys load. Strings that are not
+// valid UTF-8 are written with U+FFFD in place of the bad bytes.
+//
+// A file that does not parse, or whose root is not an object, is never overwritten silently: it is
+// renamed to "<file>.corrupt-<unix time>" (with "-2", "-3", ... appended if that name is taken), the
+// error is logged and the store starts empty and usable.
+//
+// Saving goes through WriteFileDurably, so a crash or power cut during Save leaves the previous file
+// or the new one, never a broken one. A failed Save keeps everything in memory and still unsaved, so
+// the next Save tries again.
+//
+// Threads: only the main thread uses the preference store; it has no locking.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PlayerPrefs {
+  public:
+    /// One store with its file. The static facade below drives a single process-wide Store; tests may
+    /// make their own to look at a file without disturbing it.
+    class Store {
+      public:
+        /// Forgets what is in memory and loads `filePath` (missing file: empty store). Leftover
+        /// temporaries of an interrupted save are removed.
+        void Open(const std::string& filePath);
+        /// Forgets everything in memory and the file path; unsaved changes are dropped with a warning.
+        void Close();
+
+        void SetInt(const std::string& key, int value);
+        void SetFloat(const std::string& key, float value);
+        void SetString(const std::string& key, const std::string& value);
+        /// A key that is absent or holds another type gives `defaultValue`.
+        int GetInt(const std::string& key, int defaultValue = 0) const;
+        float GetFloat(const std::string& key, float defaultValue = 0.f) const;
+        std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+
+        bool HasKey(const std::string& key) const;
+        void DeleteKey(const std::string& key);
+        void DeleteAll();
+
+        /// Writes the store when it has unsaved changes. False when not open or when the write failed.
+        bool Save();
+        /// The file given to Open; empty when not open.
+        const std::string& FilePath() const { return path_; }
+        /// True while there are changes that no Save has written.
+        bool HasUnsavedChanges() const { return dirty_; }
+
+      private:
+        using Value = std::variant<int, float, std::string>;
+
+        void Set(const std::string& key, Value value);
+        void Load();
+        void MoveCorruptFileAside(const std::string& reason);
+        std::string Serialize() const;
+
+        std::map<std::string, Value> values_;
+        std::string path_;
+        bool dirty_ = false;
+    };
+
+    /// Called at app start with <dataDir>/prefs.json.
+    static void Open(const std::string& filePath);
+    /// Per-run reset: forgets every key and the file path.
+    static void Close();
+
+    static void SetInt(const std::string& key, int value);
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetFloat(const std::string& key, float value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.f);
+    static void SetString(const std::string& key, const std::string& value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    /// False when the write failed (the changes stay in memory, still unsaved) or before Open.
+    static bool Save();
+    static std::string FilePath();
+
+  private:
+    static Store& Instance();
+};
+
+}  // namespace engine
