@@ -73,7 +73,9 @@ TEST_F(ProgressStoreTest, DamagedRecordsReadAsAbsentAndMissingMembersAsZero) {
         PlayerPrefs::SetString("Level3", c.stored);
         auto l = LevelInfo::GetLevelInfo(3);
         EXPECT_EQ(static_cast<bool>(l), c.present) << c.stored;
-        if (l) EXPECT_EQ(l->stars, c.stars) << c.stored;
+        if (l) {
+            EXPECT_EQ(l->stars, c.stars) << c.stored;
+        }
     }
     PlayerPrefs::SetString("Level1", "{}");
     PlayerPrefs::SetString("Level2", "garbage");
