@@ -18,6 +18,17 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
         }
         ownsVideo_ = true;
     }
+    if (!headless) {
+        // Without a display SDL falls back to drivers that draw nowhere; a windowed run must not
+        // carry on invisibly.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+            if (error) *error = "no display (video driver '" + name + "')";
+            Close();
+            return false;
+        }
+    }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {

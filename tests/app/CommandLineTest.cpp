@@ -69,3 +69,18 @@ TEST(AppSessionTest, UnknownSceneFailsStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tests run with SDL's offscreen video driver, which is what SDL falls back to without a display.
+TEST(AppSessionTest, WindowedRunWithoutDisplayRefusesToRunInvisibly) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.dataDir = dir.str();
+    o.frames = 3;
+    app::AppSession session(o);
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(session.Run(), 1);
+}
+
+}  // namespace
