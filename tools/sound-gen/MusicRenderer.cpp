@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kLoop = Score::kLoopFrames;
 // Effects are primed with this much of the loop's ending before the kept pass, longer than any tail.
 constexpr std::size_t kPrime = static_cast<std::size_t>(kSampleRate) * 8;
+static_assert(kPrime < kLoop, "priming reads the loop's own ending");
 
 Instruments::Target Wrapping(Bus& bus) {
     return {bus.left.data(), bus.right.data(), bus.Frames(), true};
@@ -103,6 +104,7 @@ struct Sends {
     float reverb;
 };
 
+// The mixing desk: a dry stereo sum plus mono sends into the delay and the reverb.
 class Desk {
   public:
     Desk() : dry_(kLoop), delaySend_(kLoop, 0.0f), reverbSend_(kLoop, 0.0f) {}

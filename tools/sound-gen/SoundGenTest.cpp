@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,8 +35,12 @@ const ClipCase kClips[] = {
 };
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
@@ -99,8 +103,10 @@ Wav Parse(const std::vector<std::uint8_t>& b) {
                 w.problem = "data before fmt";
                 return w;
             }
-            for (std::size_t i = 0; i + 1 < size; i += 2) {
-                w.samples.push_back(static_cast<std::int16_t>(Le(b, body + i, 2)));
+            w.samples.resize(size / 2);
+            const std::uint8_t* p = b.data() + body;
+            for (std::size_t i = 0; i < w.samples.size(); ++i) {
+                w.samples[i] = static_cast<std::int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
             }
             w.valid = true;
             return w;
@@ -158,20 +164,30 @@ class SoundGenOutput : public ::testing::Test {
         secondStatus_ = WaitTool(second);
     }
 
-    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static void TearDownTestSuite() {
+        parsed_.clear();
+        fs::remove_all(root_);
+    }
 
     static fs::path File(const char* run, const char* name) {
         return root_ / run / (std::string(name) + ".wav");
     }
 
-    static Wav Load(const char* name) { return Parse(ReadBytes(File("first", name))); }
+    // Parsed once per clip and shared by the checks.
+    static const Wav& Load(const char* name) {
+        auto it = parsed_.find(name);
+        if (it == parsed_.end()) it = parsed_.emplace(name, Parse(ReadBytes(File("first", name)))).first;
+        return it->second;
+    }
 
     static fs::path root_;
+    static std::map<std::string, Wav> parsed_;
     static int firstStatus_;
     static int secondStatus_;
 };
 
 fs::path SoundGenOutput::root_;
+std::map<std::string, Wav> SoundGenOutput::parsed_;
 int SoundGenOutput::firstStatus_ = -1;
 int SoundGenOutput::secondStatus_ = -1;
 
@@ -190,7 +206,7 @@ TEST_F(SoundGenOutput, EveryClipIs16BitPcmOfTheExpectedShapeAndLength) {
     ASSERT_EQ(firstStatus_, 0);
     for (const ClipCase& c : kClips) {
         SCOPED_TRACE(c.name);
-        const Wav w = Load(c.name);
+        const Wav& w = Load(c.name);
         ASSERT_TRUE(w.valid) << w.problem;
         EXPECT_EQ(w.format, 1);
         EXPECT_EQ(w.bits, 16);
@@ -207,7 +223,7 @@ TEST_F(SoundGenOutput, LevelsKeepHeadroomAndMusicSitsUnderEffects) {
     double quietestEffect = 0.0;
     for (const ClipCase& c : kClips) {
         SCOPED_TRACE(c.name);
-        const Wav w = Load(c.name);
+        const Wav& w = Load(c.name);
         ASSERT_TRUE(w.valid) << w.problem;
         const auto [lo, hi] = std::minmax_element(w.samples.begin(), w.samples.end());
         EXPECT_GT(*lo, -32767) << "clipped at negative full scale";
@@ -227,7 +243,7 @@ TEST_F(SoundGenOutput, EffectsStartAndEndInSilence) {
     for (const ClipCase& c : kClips) {
         if (c.channels != 1) continue;
         SCOPED_TRACE(c.name);
-        const Wav w = Load(c.name);
+        const Wav& w = Load(c.name);
         ASSERT_TRUE(w.valid) << w.problem;
         ASSERT_GT(w.samples.size(), 100u);
         // A non-zero first or last sample is a step the listener hears as a click.
@@ -238,7 +254,7 @@ TEST_F(SoundGenOutput, EffectsStartAndEndInSilence) {
 
 TEST_F(SoundGenOutput, MusicWrapsFromLastFrameToFirstWithoutAJump) {
     ASSERT_EQ(firstStatus_, 0);
-    const Wav w = Load("Music");
+    const Wav& w = Load("Music");
     ASSERT_TRUE(w.valid) << w.problem;
     ASSERT_EQ(w.channels, 2);
     const std::size_t frames = w.samples.size() / 2;
