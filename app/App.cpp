@@ -9,8 +9,10 @@
 #include "engine/FileUtil.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/scenes/GameScenes.h"
 
 namespace app {
@@ -36,6 +38,11 @@ AppSession::AppSession(const Options& options) : options_(options) {
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
     engine_ = std::make_unique<engine::Engine>();
+    // --- audio and tweens: headless runs never open an audio device.
+    engine_->AddSystem(options.headless ? engine::AudioSystem::CreateSilent()
+                                        : engine::AudioSystem::CreateWithDevice());
+    engine_->AddSystem(std::make_unique<engine::TweenSystem>());
+    // --- end audio and tweens
     game::RegisterScenes(*engine_);
     std::string first = options.scene;
     auto names = engine_->SceneNames();
