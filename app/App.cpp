@@ -12,6 +12,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
 #include "game/scenes/GameScenes.h"
+#include "plugin/OrvoPluginConfig.h"
 
 namespace app {
 
@@ -36,6 +37,15 @@ AppSession::AppSession(const Options& options) : options_(options) {
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
     engine_ = std::make_unique<engine::Engine>();
+
+    // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
+    // which the new engine has just restored: --config FILE, else settings.json in the data folder.
+    if (options.configFile.empty()) {
+        OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
+    } else {
+        OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
+    }
+
     game::RegisterScenes(*engine_);
     std::string first = options.scene;
     auto names = engine_->SceneNames();
