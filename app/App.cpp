@@ -14,6 +14,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/scenes/GameScenes.h"
+#include "plugin/OrvoPluginConfig.h"
 
 namespace app {
 
@@ -43,6 +44,15 @@ AppSession::AppSession(const Options& options) : options_(options) {
                                         : engine::AudioSystem::CreateWithDevice());
     engine_->AddSystem(std::make_unique<engine::TweenSystem>());
     // --- end audio and tweens
+
+    // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
+    // which the new engine has just restored: --config FILE, else settings.json in the data folder.
+    if (options.configFile.empty()) {
+        OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
+    } else {
+        OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
+    }
+
     game::RegisterScenes(*engine_);
     std::string first = options.scene;
     auto names = engine_->SceneNames();
@@ -64,6 +74,9 @@ AppSession::AppSession(const Options& options) : options_(options) {
         }
     }
     game::ApplyStartOptions(options.level);
+    // The first scene carries the objects that outlive every scene (the service hub, the sound):
+    // a start in another scene still builds it first, as a player's run would have.
+    if (first != names.front()) engine_->LoadSceneNow(names.front());
     engine_->LoadSceneNow(first);
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -78,6 +80,12 @@ AnalyticsClient::AnalyticsClient(Options options) : options_(std::move(options))
     } else {
         folder = std::filesystem::path(options_.dataFolder) / "analytics";
         logFile_ = folder / "events.jsonl";
+        // The log exists from the start, so a run that reports nothing still leaves a (valid,
+        // empty) file where readers look for it.
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::ofstream touch(logFile_, std::ios::app);
+        if (!touch) notes.push_back({LogLevel::Warning, "Analytics: cannot create the event log in " + folder.string()});
     }
 
     if (!options_.collectorUrl.empty()) {

@@ -1,0 +1,235 @@
+#include "plugin/OrvoPluginConfig.h"
+
+#include <array>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/StaticResets.h"
+#include "sdk/analytics/AnalyticsClient.h"
+
+namespace OrvoPlugin {
+
+namespace {
+
+// How a value from a settings file is checked.
+enum class Kind { Fixed, Key, Url, OptionalUrl, Mail };
+
+struct Setting {
+    const char* name;
+    Kind kind;
+    std::string fallback;
+    std::string value;
+};
+
+// Publisher hosts under ".example" (reserved, never resolves); the store page is the real one,
+// opened with the system browser only when the player asks for it.
+constexpr const char* kPublisherServer = "https://api.orvogames.example";
+constexpr const char* kPublisherSite = "https://www.orvogames.example";
+constexpr const char* kPromoServer = "https://promo.orvogames.example";
+constexpr const char* kPromoRegional = "https://eu-west.promo.orvogames.example";
+
+enum Index {
+    kAnalyticsKeyAndroid,
+    kAnalyticsKeyIos,
+    kServerUrl,
+    kXmlUrl,
+    kVersionUrl,
+    kAppStoreUrl,
+    kVideoXmlUrl,
+    kPrivacyPolicyUrl,
+    kTermsOfServiceUrl,
+    kReferrerName,
+    kLocalizationFile,
+    kFeedbackUrl,
+    kFeedbackMail,
+    kAnalyticsCollectorUrl,
+    kSettingCount
+};
+
+std::array<Setting, kSettingCount>& Table() {
+    static std::array<Setting, kSettingCount> table = {{
+        {"ANALYTICS_KEY_ANDROID", Kind::Key, "KESTRUNANDROID0KEY01", {}},
+        {"ANALYTICS_KEY_IOS", Kind::Key, "KESTRUNIOS00000KEY01", {}},
+        {"SERVER_URL", Kind::Url, kPublisherServer, {}},
+        {"XML_URL", Kind::Url, std::string(kPromoServer) + "/xmlForThumbs/Kestrun_Android.xml", {}},
+        {"VERSION_URL", Kind::Url, std::string(kPromoServer) + "/versionInfo/Kestrun_Android.txt", {}},
+        {"APP_STORE_URL",
+         Kind::Url,
+         "https://play.google.com/store/apps/details?id=" + engine::Application::identifier(),
+         {}},
+        {"VIDEO_XML_URL",
+         Kind::Url,
+         std::string(kPromoRegional) + "/xmlForThumbs/Kestrun_AndroidVideo.xml",
+         {}},
+        {"PRIVACY_POLICY_URL", Kind::Url, std::string(kPublisherSite) + "/privacypolicy.php", {}},
+        {"TERMS_OF_SERVICE_URL", Kind::Url, std::string(kPublisherSite) + "/terms_of_service.php", {}},
+        {"REFERRER_NAME", Kind::Fixed, "Quillo_Harbor", {}},
+        {"LOCALIZATION_FILE", Kind::Fixed, "localization", {}},
+        {"FEEDBACK_URL", Kind::Url, std::string(kPublisherServer) + "/feedback/pp_feedback.php", {}},
+        {"FEEDBACK_MAIL", Kind::Mail, "support@orvogames.example", {}},
+        {"ANALYTICS_COLLECTOR_URL", Kind::OptionalUrl, "", {}},
+    }};
+    static const bool filled = [] {
+        for (auto& s : table) s.value = s.fallback;
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+const std::string& Value(Index i) {
+    return Table()[i].value;
+}
+
+bool IsHttpUrl(const std::string& v) {
+    for (const char* scheme : {"https://", "http://"}) {
+        std::string s = scheme;
+        if (v.compare(0, s.size(), s) == 0) {
+            // A host must follow, and addresses carry no blanks.
+            return v.size() > s.size() && v[s.size()] != '/' &&
+                   v.find_first_of(" \t\r\n") == std::string::npos;
+        }
+    }
+    return false;
+}
+
+bool IsMailAddress(const std::string& v) {
+    size_t at = v.find('@');
+    return at != std::string::npos && at > 0 && at + 1 < v.size() &&
+           v.find('@', at + 1) == std::string::npos && v.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// Why a value cannot be taken, or "" when it can.
+std::string Rejection(const Setting& s, const std::string& v) {
+    switch (s.kind) {
+        case Kind::Fixed:
+            return "is fixed and cannot be set";
+        case Kind::Key:
+            if (v.empty() || sdk::analytics::AnalyticsClient::IsValidKey(v)) return "";
+            return "is not 20 upper-case letters or digits (" + sdk::analytics::AnalyticsClient::MaskKey(v) +
+                   ")";
+        case Kind::Url:
+            return IsHttpUrl(v) ? "" : "is not an http or https address";
+        case Kind::OptionalUrl:
+            return v.empty() || IsHttpUrl(v) ? "" : "is not an http or https address";
+        case Kind::Mail:
+            return IsMailAddress(v) ? "" : "is not an e-mail address";
+    }
+    return "cannot be set";
+}
+
+KESTRUN_STATIC_RESET(OrvoPluginConfig, [] { OrvoPluginConfig::ResetToDefaults(); });
+
+}  // namespace
+
+const std::string& OrvoPluginConfig::ANALYTICS_KEY_ANDROID() {
+    return Value(kAnalyticsKeyAndroid);
+}
+const std::string& OrvoPluginConfig::ANALYTICS_KEY_IOS() {
+    return Value(kAnalyticsKeyIos);
+}
+const std::string& OrvoPluginConfig::SERVER_URL() {
+    return Value(kServerUrl);
+}
+const std::string& OrvoPluginConfig::XML_URL() {
+    return Value(kXmlUrl);
+}
+const std::string& OrvoPluginConfig::VERSION_URL() {
+    return Value(kVersionUrl);
+}
+const std::string& OrvoPluginConfig::APP_STORE_URL() {
+    return Value(kAppStoreUrl);
+}
+const std::string& OrvoPluginConfig::VIDEO_XML_URL() {
+    return Value(kVideoXmlUrl);
+}
+const std::string& OrvoPluginConfig::PRIVACY_POLICY_URL() {
+    return Value(kPrivacyPolicyUrl);
+}
+const std::string& OrvoPluginConfig::TERMS_OF_SERVICE_URL() {
+    return Value(kTermsOfServiceUrl);
+}
+const std::string& OrvoPluginConfig::REFERRER_NAME() {
+    return Value(kReferrerName);
+}
+const std::string& OrvoPluginConfig::LOCALIZATION_FILE() {
+    return Value(kLocalizationFile);
+}
+const std::string& OrvoPluginConfig::FEEDBACK_URL() {
+    return Value(kFeedbackUrl);
+}
+const std::string& OrvoPluginConfig::FEEDBACK_MAIL() {
+    return Value(kFeedbackMail);
+}
+const std::string& OrvoPluginConfig::ANALYTICS_COLLECTOR_URL() {
+    return Value(kAnalyticsCollectorUrl);
+}
+
+void OrvoPluginConfig::ResetToDefaults() {
+    for (auto& s : Table()) s.value = s.fallback;
+}
+
+int OrvoPluginConfig::LoadSettings(const std::string& path, bool required) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (required) {
+            engine::Debug::LogWarning("Settings: cannot read '" + path + "'; using the built-in settings");
+        } else {
+            engine::Debug::LogDebug("Settings: no '" + path + "'; using the built-in settings");
+        }
+        return 0;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ApplySettings(text.str(), path);
+}
+
+int OrvoPluginConfig::ApplySettings(const std::string& jsonText, const std::string& origin) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(jsonText);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser's own message quotes the text near the fault, which may be a key: give the
+        // position only.
+        engine::Debug::LogWarning("Settings: '" + origin + "' is not valid JSON (byte " +
+                                  std::to_string(e.byte) + "); using the built-in settings");
+        return 0;
+    }
+    if (!doc.is_object()) {
+        engine::Debug::LogWarning("Settings: '" + origin +
+                                  "' must hold a JSON object; using the built-in settings");
+        return 0;
+    }
+    std::string applied;
+    int count = 0;
+    for (auto& [name, value] : doc.items()) {
+        Setting* setting = nullptr;
+        for (auto& s : Table())
+            if (name == s.name) setting = &s;
+        if (!setting) {
+            engine::Debug::LogWarning("Settings: unknown setting '" + name + "' in '" + origin + "' ignored");
+            continue;
+        }
+        if (!value.is_string()) {
+            engine::Debug::LogWarning("Settings: " + name + " in '" + origin +
+                                      "' must be a text; keeping the built-in value");
+            continue;
+        }
+        std::string v = value.get<std::string>();
+        if (std::string why = Rejection(*setting, v); !why.empty()) {
+            engine::Debug::LogWarning("Settings: " + name + " in '" + origin + "' " + why +
+                                      "; keeping the built-in value");
+            continue;
+        }
+        setting->value = std::move(v);
+        applied += (applied.empty() ? "" : ", ") + name;
+        ++count;
+    }
+    if (count > 0) engine::Debug::Log("Settings: '" + origin + "' sets " + applied);
+    return count;
+}
+
+}  // namespace OrvoPlugin

@@ -1,0 +1,55 @@
+#pragma once
+// The plug-in's configuration: service addresses, names and the analytics keys.
+//
+// Every value has a compiled default. Keys, hosts and addresses are settings as well: a settings
+// file (a JSON object, members named after the constants) overrides them for one run, e.g.
+//   {"ANALYTICS_KEY_ANDROID": "ABCDEFGHIJ0123456789", "XML_URL": "http://127.0.0.1:8080/feed.xml"}
+// The default hosts live under ".example", which never resolves: out of the box the app behaves
+// as it does offline. REFERRER_NAME and LOCALIZATION_FILE are fixed.
+//
+// A value read from a settings file is checked: addresses must be http(s) with a host, keys 20
+// upper-case letters or digits (or empty, which leaves the analytics SDK unstarted), the mailbox
+// an e-mail address. A bad value keeps the default with a warning. Keys never appear in the log,
+// not even masked ones that were accepted; a rejected key is shown masked only.
+#include <string>
+
+namespace OrvoPlugin {
+
+class OrvoPluginConfig {
+  public:
+    /// Analytics vendor's application keys (20 upper-case letters or digits).
+    static const std::string& ANALYTICS_KEY_ANDROID();
+    static const std::string& ANALYTICS_KEY_IOS();
+    /// Base address of the publisher's web server: scheme and host, no path.
+    static const std::string& SERVER_URL();
+    /// More-apps feed and its version file on the promotion server.
+    static const std::string& XML_URL();
+    static const std::string& VERSION_URL();
+    /// This app's details page on the web store.
+    static const std::string& APP_STORE_URL();
+    /// Promo-video feed on a regional endpoint of the promotion server.
+    static const std::string& VIDEO_XML_URL();
+    static const std::string& PRIVACY_POLICY_URL();
+    static const std::string& TERMS_OF_SERVICE_URL();
+    /// Referrer name in the referrer tag of the bottom more-apps links.
+    static const std::string& REFERRER_NAME();
+    /// Name of the localization text resource.
+    static const std::string& LOCALIZATION_FILE();
+    /// Form handler of the feedback form, on the host of SERVER_URL.
+    static const std::string& FEEDBACK_URL();
+    /// Support mailbox sent with every feedback.
+    static const std::string& FEEDBACK_MAIL();
+    /// Where the analytics SDK uploads its records; empty (the default) records locally only.
+    static const std::string& ANALYTICS_COLLECTOR_URL();
+
+    /// Applies the settings file at path over the defaults. A missing file is normal unless
+    /// required (a file named on the command line), then it is a warning. A file that is not a
+    /// JSON object is a warning and changes nothing. Returns how many values it set.
+    static int LoadSettings(const std::string& path, bool required);
+    /// Same for settings text; origin names it in log lines.
+    static int ApplySettings(const std::string& jsonText, const std::string& origin);
+    /// Back to the compiled defaults (every app start does this).
+    static void ResetToDefaults();
+};
+
+}  // namespace OrvoPlugin

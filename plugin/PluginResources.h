@@ -1,0 +1,39 @@
+#pragma once
+// Second component on the hub's scene object: the localization text and the templates of the
+// in-engine dialogs, all assigned by the scene.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
+namespace OrvoPlugin {
+
+class PluginResources : public engine::Behaviour {
+  public:
+    /// The localization table (CSV text); empty when the resource is missing.
+    std::string Localization;
+    /// Dialog templates. They are hidden when this component wakes and stay hidden; the dialog
+    /// manager shows copies of them.
+    engine::WeakRef<engine::GameObject> RateUsDialog;
+    engine::WeakRef<engine::GameObject> ParentalGate;
+    engine::WeakRef<engine::GameObject> Feedback;
+    engine::WeakRef<engine::GameObject> RateUsStar;
+
+    /// The child of the hub's object with that name ("a/b" reaches deeper), inactive ones
+    /// included; nullptr when there is none.
+    engine::GameObject* GetSceneObject(const std::string& objectName) const;
+
+    using engine::Component::GetComponent;
+    /// The T component of that child; nullptr when there is no such child or component.
+    template <class T>
+    T* GetComponent(const std::string& objectName) const {
+        engine::GameObject* go = GetSceneObject(objectName);
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+
+    void Awake() override;
+};
+
+}  // namespace OrvoPlugin
