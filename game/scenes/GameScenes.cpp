@@ -3,14 +3,20 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "game/LevelSelector.h"
+#include "game/scenes/PlayScene.h"
 
 namespace game {
 
 void RegisterScenes(engine::Engine& engine) {
     // The home screen arrives with the game shell; until then the first scene is an empty board.
     engine.RegisterScene("HomeScene", [](engine::Scene& scene) { scene.CreateGameObject("Main Camera")->tag = "MainCamera"; });
+    engine.RegisterScene(PlayScene::kName, PlayScene::Build);
 }
 
-void ApplyStartOptions(int /*level*/) {}
+void ApplyStartOptions(int level) {
+    // --level N opens level N when the play scene starts (--scene PlayScene --level N).
+    if (level > 0) LevelSelector::SELECTED_LEVEL = level;
+}
 
 }  // namespace game
