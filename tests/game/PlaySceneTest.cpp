@@ -1,0 +1,102 @@
+// The play scene as the app builds it, with the shipped level file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/LevelSelector.h"
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/PlayScene.h"
+#include "support/TempDir.h"
+
+using engine::GameObject;
+
+namespace {
+
+class PlaySceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::Open(dir.file("prefs.json"));
+        game::RegisterScenes(engine);
+    }
+    void TearDown() override { engine::PlayerPrefs::Close(); }
+
+    testsupport::TempDir dir;
+    engine::Engine engine;
+};
+
+TEST_F(PlaySceneTest, TheSelectedLevelIsBuiltFromTheLevelFile) {
+    game::ApplyStartOptions(3);
+    ASSERT_TRUE(engine.LoadSceneNow("PlayScene"));
+    engine.Frame(1.f / 60);
+
+    auto text = engine::Resources::LoadText("Json/save");
+    ASSERT_TRUE(text);
+    auto root = nlohmann::ordered_json::parse(*text);
+    const auto& placement = std::next(root["Level3"].begin()).value();
+
+    GameObject* striker = GameObject::FindWithTag("Striker");
+    GameObject* target = GameObject::FindWithTag("Player");
+    GameObject* camera = GameObject::FindWithTag("MainCamera");
+    GameObject* grid = GameObject::Find("Grid");
+    ASSERT_TRUE(striker && target && camera && grid);
+    EXPECT_FLOAT_EQ(striker->transform()->position().x, placement["StrikerPosition"][0].get<float>());
+    EXPECT_FLOAT_EQ(striker->transform()->position().y, placement["StrikerPosition"][1].get<float>());
+    EXPECT_FLOAT_EQ(target->transform()->position().y, placement["TargetPosition"][1].get<float>());
+    EXPECT_FLOAT_EQ(camera->GetComponent<engine::Camera>()->orthographicSize,
+                    placement["CameraSize"].get<float>());
+    EXPECT_FLOAT_EQ(camera->transform()->position().z, -10);
+    EXPECT_NE(grid->transform()->Find("TileMap 1"), nullptr);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
+
+    ASSERT_NE(striker->GetComponent<engine::SpriteRenderer>(), nullptr);
+    auto* trail = striker->GetComponent<engine::TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    EXPECT_TRUE(trail->enabled());
+    EXPECT_EQ(trail->blend, engine::BlendMode::Additive);
+    GameObject* coins = GameObject::FindWithTag("Coins");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->GetComponent<engine::Text>()->text, "0");
+}
+
+TEST_F(PlaySceneTest, OnlyAPositiveStartLevelIsTaken) {
+    struct Case {
+        int option, selected;
+    } cases[] = {{0, 1}, {-4, 1}, {12, 12}};
+    for (const auto& c : cases) {
+        LevelSelector::SELECTED_LEVEL = 1;
+        game::ApplyStartOptions(c.option);
+        EXPECT_EQ(LevelSelector::SELECTED_LEVEL, c.selected) << c.option;
+    }
+}
+
+TEST_F(PlaySceneTest, ThePaletteNamesEveryTileAndOnlyWallsAreSolid) {
+    auto palette = game::PlayScene::TilePalette();
+    ASSERT_EQ(palette.size(),
+              game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size());
+    for (const auto& tile : palette) {
+        bool wall = tile->name.rfind("Wall_", 0) == 0;
+        EXPECT_EQ(tile->colliderType, wall ? engine::TileColliderType::Grid : engine::TileColliderType::None)
+            << tile->name;
+    }
+}
+
+TEST(LevelSelectorRun, TheSelectedLevelIsBackToOneAtEveryAppStart) {
+    {
+        engine::Engine first;
+        LevelSelector::SELECTED_LEVEL = 9;
+    }
+    engine::Engine second;
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 1);
+}
+
+}  // namespace
