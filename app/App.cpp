@@ -9,6 +9,7 @@
 #include "engine/FileUtil.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
 #include "game/scenes/GameScenes.h"
@@ -36,6 +37,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
     engine_ = std::make_unique<engine::Engine>();
+    // 2D physics: one world, stepped in the fixed steps, before any scene builds bodies.
+    engine_->AddSystem(std::make_unique<engine::Physics2D>());
     game::RegisterScenes(*engine_);
     std::string first = options.scene;
     auto names = engine_->SceneNames();
