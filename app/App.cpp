@@ -10,6 +10,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/tween/TweenSystem.h"
@@ -19,6 +20,17 @@
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The engine systems every app start has, in the order they take part in each frame phase.
+void InstallSystems(engine::Engine& engine, const Options& options) {
+    // 2D physics: one world, stepped in the fixed steps, before any scene builds bodies.
+    engine.AddSystem(std::make_unique<engine::Physics2D>());
+    // Headless runs never open an audio device.
+    engine.AddSystem(options.headless ? engine::AudioSystem::CreateSilent() : engine::AudioSystem::CreateWithDevice());
+    engine.AddSystem(std::make_unique<engine::TweenSystem>());
+}
+}  // namespace
 
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
@@ -39,11 +51,7 @@ AppSession::AppSession(const Options& options) : options_(options) {
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
     engine_ = std::make_unique<engine::Engine>();
-    // --- audio and tweens: headless runs never open an audio device.
-    engine_->AddSystem(options.headless ? engine::AudioSystem::CreateSilent()
-                                        : engine::AudioSystem::CreateWithDevice());
-    engine_->AddSystem(std::make_unique<engine::TweenSystem>());
-    // --- end audio and tweens
+    InstallSystems(*engine_, options);
 
     // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
     // which the new engine has just restored: --config FILE, else settings.json in the data folder.

@@ -25,10 +25,7 @@
 #include "game/LevelSelector.h"
 #include "game/PrefsHandler.h"
 
-#if __has_include("engine/physics/TilemapCollider2D.h")
 #include "engine/physics/TilemapCollider2D.h"
-#define KESTRUN_HAS_TILEMAP_COLLIDER 1
-#endif
 
 using engine::Debug;
 using engine::GameObject;
@@ -194,10 +191,8 @@ void JsonSet_::Load() {
             map->SetTile(cell, tile);
             if (tile) ++tileCount;
         });
-#ifdef KESTRUN_HAS_TILEMAP_COLLIDER
         if (!layerObject->GetComponent<engine::TilemapCollider2D>())
             layerObject->AddComponent<engine::TilemapCollider2D>();
-#endif
         layerObject->name = "TileMap " + std::to_string(++layerIndex);
     });
 
