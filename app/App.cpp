@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/render/RenderSystem.h"
 #include "game/scenes/GameScenes.h"
 
 namespace app {
@@ -46,16 +47,21 @@ AppSession::AppSession(const Options& options) : options_(options) {
         error_ = "unknown scene '" + first + "' (known: " + known + ")";
         return;
     }
-    if (options.headless && !options.screenshot.empty()) {
-        // Screenshots of headless runs are rendered offscreen.
+    // --- Rendering: the display opens before the first scene is built, so cameras and UI see
+    // the real pixel size from their first frame. Windowed runs get the window here (the frame
+    // loop reports it when none can be opened); headless runs render offscreen only to take a
+    // screenshot. Whenever a display exists, a RenderSystem draws into it.
+    if (!options.headless || !options.screenshot.empty()) {
         auto display = std::make_unique<engine::Display>();
         std::string why;
-        if (display->Open(options.width, options.height, "Kestrun", true, &why)) {
-            engine_->AddSystem(std::move(display));
-        } else {
+        if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
+            engine::Display* d = engine_->AddSystem(std::move(display));
+            engine_->AddSystem(std::make_unique<engine::RenderSystem>(*d));
+        } else if (options.headless) {
             engine::Debug::LogError("Offscreen rendering is not available: " + why);
         }
     }
+    // --- end of rendering
     game::ApplyStartOptions(options.level);
     engine_->LoadSceneNow(first);
 }
