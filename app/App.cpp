@@ -13,6 +13,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
@@ -71,16 +72,21 @@ AppSession::AppSession(const Options& options) : options_(options) {
         error_ = "unknown scene '" + first + "' (known: " + known + ")";
         return;
     }
-    if (options.headless && !options.screenshot.empty()) {
-        // Screenshots of headless runs are rendered offscreen.
+    // --- Rendering: the display opens before the first scene is built, so cameras and UI see
+    // the real pixel size from their first frame. Windowed runs get the window here (the frame
+    // loop reports it when none can be opened); headless runs render offscreen only to take a
+    // screenshot. Whenever a display exists, a RenderSystem draws into it.
+    if (!options.headless || !options.screenshot.empty()) {
         auto display = std::make_unique<engine::Display>();
         std::string why;
-        if (display->Open(options.width, options.height, "Kestrun", true, &why)) {
-            engine_->AddSystem(std::move(display));
-        } else {
+        if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
+            engine::Display* d = engine_->AddSystem(std::move(display));
+            engine_->AddSystem(std::make_unique<engine::RenderSystem>(*d));
+        } else if (options.headless) {
             engine::Debug::LogError("Offscreen rendering is not available: " + why);
         }
     }
+    // --- end of rendering
     game::ApplyStartOptions(options.level);
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.

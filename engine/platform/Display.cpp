@@ -3,12 +3,20 @@
 #include <SDL_image.h>
 
 #include "engine/Debug.h"
+#include "engine/render/Graphics.h"
 
 namespace engine {
 
 Display::~Display() { Close(); }
 
 bool Display::Open(int width, int height, const std::string& title, bool headless, std::string* error) {
+    if (isOpen()) Close();
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        Debug::LogWarning("Display size " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is not usable; opening 540x960");
+        width = 540;
+        height = 960;
+    }
     headless_ = headless;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -29,8 +37,10 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
             return false;
         }
     }
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // No high-DPI drawable: pointer positions and drawing pixels stay the same units.
+    Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         if (error) *error = SDL_GetError();
         Close();
@@ -44,22 +54,37 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
         Close();
         return false;
     }
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     return true;
 }
 
+SDL_Surface* Display::softwareFramebuffer() const {
+    // The software renderer of a window draws into the window's surface.
+    return software_ && window_ ? SDL_GetWindowSurface(window_) : nullptr;
+}
+
 void Display::Close() {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (renderer_) {
+        // Cached textures die with the renderer; a later renderer may reuse its address.
+        Graphics::ReleaseRenderer(renderer_);
+        SDL_DestroyRenderer(renderer_);
+    }
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    software_ = false;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
 }
 
 void Display::OnEvent(const SDL_Event& event) {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && renderer_)
+    if (!renderer_) return;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    // A lost device takes every texture along: load them again on next use.
+    if (event.type == SDL_RENDER_DEVICE_RESET) Graphics::ReleaseRenderer(renderer_);
 }
 
 void Display::BeginFrame() {
@@ -83,8 +108,9 @@ bool Display::SaveScreenshot(const std::string& path, std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, surf->pixels, surf->pitch) == 0 &&
-              IMG_SavePNG(surf, path.c_str()) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, surf->pixels, surf->pitch) == 0 &&
+        IMG_SavePNG(surf, path.c_str()) == 0;
     if (!ok && error) *error = SDL_GetError();
     SDL_FreeSurface(surf);
     return ok;

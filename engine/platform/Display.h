@@ -16,13 +16,19 @@ namespace engine {
 class Display : public EngineSystem {
 public:
     ~Display() override;
-    /// Opens the window; on failure returns false with SDL's reason in error.
+    /// Opens the window (closing one already open); on failure returns false with SDL's reason in
+    /// error. A size outside 1..16384 is logged and replaced by 540 x 960.
     bool Open(int width, int height, const std::string& title, bool headless, std::string* error);
     void Close();
     bool isOpen() const { return renderer_ != nullptr; }
     bool headless() const { return headless_; }
 
     SDL_Renderer* renderer() const { return renderer_; }
+    /// True when the renderer draws with the CPU (headless runs, machines without a GPU).
+    bool software() const { return software_; }
+    /// The memory the software renderer draws the frame into (valid after SDL_RenderFlush,
+    /// while the default target is drawn); nullptr for GPU renderers.
+    SDL_Surface* softwareFramebuffer() const;
     SDL_Window* window() const { return window_; }
     /// Size of the drawable area in pixels.
     int width() const { return width_; }
@@ -43,6 +49,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     int width_ = 0, height_ = 0;
     bool headless_ = false;
+    bool software_ = false;
     bool ownsVideo_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/platform/Display.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -34,8 +35,9 @@ int RunWindowed(Engine& engine, const LoopOptions& options) {
         }
         display = engine.AddSystem(std::move(d));
     }
+    if (!engine.GetSystem<RenderSystem>()) engine.AddSystem(std::make_unique<RenderSystem>(*display));
     Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 previous = SDL_GetPerformanceCounter();
     for (long frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -45,14 +47,14 @@ int RunWindowed(Engine& engine, const LoopOptions& options) {
         if (engine.quitRequested()) break;
         if (options.beforeFrame) options.beforeFrame(frame);
         Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
-        last = now;
+        float dt = static_cast<float>(static_cast<double>(now - previous) / static_cast<double>(freq));
+        previous = now;
         engine.Frame(dt);
-        bool last = engine.quitRequested() || frame == options.frames;
+        bool lastFrame = engine.quitRequested() || frame == options.frames;
         // The back buffer is only defined before Present: screenshots are taken here.
-        if (last && options.afterLastFrame) options.afterLastFrame();
+        if (lastFrame && options.afterLastFrame) options.afterLastFrame();
         display->Present();
-        if (last) return 0;
+        if (lastFrame) return 0;
 
         int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
         double budget = 1.0 / fps;

@@ -3,7 +3,9 @@
 //
 // Headless: no window and no audio device; every frame is exactly 1/60 s, so a run with the same
 // inputs gives the same results every time (tests, tools, scripted checks).
-// Windowed: an SDL window; real frame times, capped at Time::targetFrameRate (60 when unset).
+// Windowed: an SDL window (the app's Display, or one opened here) drawn by a RenderSystem; real
+// frame times, capped at Time::targetFrameRate (60 when unset). A headless run that has a Display
+// (screenshots) draws every frame too; the frame is read back before any Present.
 #include <functional>
 #include <string>
 

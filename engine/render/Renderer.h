@@ -14,9 +14,19 @@ enum class BlendMode { Alpha, Additive };
 class Renderer : public Component {
 public:
     int sortingOrder = 0;
-    /// Additive blending makes overlapping glows add up (walls, ball, target, trails).
+    /// Additive blending makes overlapping glows add up (walls, ball, target, trails); the glow
+    /// pass blooms additive renderers only.
     BlendMode blend = BlendMode::Alpha;
+    /// 0..31. A camera draws the renderer when bit `layer` of its cullingMask is set; code that
+    /// draws some renderers itself (effects inside a UI panel) moves them to a layer of its own
+    /// and calls Draw with a camera of its own.
+    int layer = 0;
+    /// How strongly an additive renderer blooms in the glow pass (0: not at all; dark floors
+    /// usually glow less than walls).
+    float glowIntensity = 1;
     virtual void Draw(Graphics& g, const Camera& camera) = 0;
+
+    bool IsVisibleTo(const Camera& camera) const;
 };
 
 }  // namespace engine

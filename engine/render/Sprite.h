@@ -12,11 +12,18 @@ namespace engine {
 class Sprite {
 public:
     std::string name;
-    std::string path;            // PNG file; empty for a plain white rectangle
-    int width = 0, height = 0;   // pixels
-    float pixelsPerUnit = 100;   // world units: width / pixelsPerUnit
-    Vec2 pivot{0.5f, 0.5f};      // 0..1 of the rectangle, (0,0) bottom left
+    std::string path;                // PNG file; empty for a plain white rectangle
+    int width = 0, height = 0;       // pixels
+    float pixelsPerUnit = 100;       // world units: width / pixelsPerUnit
+    Vec2 pivot{0.5f, 0.5f};          // 0..1 of the rectangle, (0,0) bottom left
     float border[4] = {0, 0, 0, 0};  // left, bottom, right, top in pixels (nine-slice UI sprites)
+    /// What the art is for ("tile", "striker", "trail", "ui", "fx", ...); empty when unknown.
+    std::string kind;
+    /// Tiles only: whether a tile of this sprite is a wall.
+    bool solid = false;
+    /// Size of the physical body the art stands for, in world units; (0, 0) when the art does
+    /// not say (pieces and strikers carry a glow margin, so the body is smaller than the picture).
+    Vec2 body{};
 
     Vec2 size() const {
         return pixelsPerUnit > 0 ? Vec2{width / pixelsPerUnit, height / pixelsPerUnit} : Vec2{};
