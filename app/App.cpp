@@ -11,6 +11,13 @@
 #include "engine/Resources.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+// Input, UI and input scripts.
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/script/InputScript.h"
+#include "engine/script/ScriptPlayer.h"
+#include "engine/script/ScriptRecorder.h"
+#include "engine/ui/InstallUI.h"
 #include "game/scenes/GameScenes.h"
 
 namespace app {
@@ -56,6 +63,20 @@ AppSession::AppSession(const Options& options) : options_(options) {
             engine::Debug::LogError("Offscreen rendering is not available: " + why);
         }
     }
+    {
+        // Input, UI and input scripts: the systems exist before the first scene is built.
+        engine::Screen::SetSize(options.width, options.height);
+        engine::InstallInputAndUI(*engine_);
+        auto* input = engine_->GetSystem<engine::InputSystem>();
+        if (!options.scriptFile.empty()) {
+            // An unreadable script is logged; the run goes on without it.
+            if (auto script = engine::InputScript::Load(options.scriptFile))
+                engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(*input, std::move(*script),
+                                                                          "Input script '" + options.scriptFile + "'"));
+        }
+        if (!options.recordFile.empty())
+            engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
+    }
     game::ApplyStartOptions(options.level);
     engine_->LoadSceneNow(first);
 }
@@ -85,7 +106,9 @@ int AppSession::Run() {
                 engine::Debug::LogError("Screenshot '" + options_.screenshot + "' failed: " + (display ? why : "no display"));
         };
     }
-    return options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
+    int code = options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
+    if (auto* recorder = engine_->GetSystem<engine::ScriptRecorder>()) recorder->Save();
+    return code;
 }
 
 int Main(int argc, char** argv) {
