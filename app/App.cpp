@@ -15,6 +15,13 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
+// Input, UI and input scripts.
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/script/InputScript.h"
+#include "engine/script/ScriptPlayer.h"
+#include "engine/script/ScriptRecorder.h"
+#include "engine/ui/InstallUI.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
 
@@ -87,6 +94,20 @@ AppSession::AppSession(const Options& options) : options_(options) {
         }
     }
     // --- end of rendering
+    {
+        // Input, UI and input scripts: the systems exist before the first scene is built.
+        engine::Screen::SetSize(options.width, options.height);
+        engine::InstallInputAndUI(*engine_);
+        auto* input = engine_->GetSystem<engine::InputSystem>();
+        if (!options.scriptFile.empty()) {
+            // An unreadable script is logged; the run goes on without it.
+            if (auto script = engine::InputScript::Load(options.scriptFile))
+                engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(*input, std::move(*script),
+                                                                          "Input script '" + options.scriptFile + "'"));
+        }
+        if (!options.recordFile.empty())
+            engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
+    }
     game::ApplyStartOptions(options.level);
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.
@@ -119,7 +140,9 @@ int AppSession::Run() {
                 engine::Debug::LogError("Screenshot '" + options_.screenshot + "' failed: " + (display ? why : "no display"));
         };
     }
-    return options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
+    int code = options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
+    if (auto* recorder = engine_->GetSystem<engine::ScriptRecorder>()) recorder->Save();
+    return code;
 }
 
 int Main(int argc, char** argv) {

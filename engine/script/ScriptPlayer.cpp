@@ -1,0 +1,145 @@
+#include "engine/script/ScriptPlayer.h"
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+ScriptPlayer::ScriptPlayer(InputSystem& input, InputScript script, std::string sourceName)
+    : input_(input), script_(std::move(script)), sourceName_(std::move(sourceName)) {
+    for (size_t i = 0; i < script_.commands.size(); ++i) {
+        const ScriptCommand* cmd = &script_.commands[i];
+        int index = static_cast<int>(i);
+        schedule_.emplace(std::make_pair(cmd->frame, index), [this, cmd, index](long frame) {
+            if (frame > cmd->frame)
+                Debug::LogWarning(sourceName_ + " line " + std::to_string(cmd->line) + ": frame " +
+                                  std::to_string(cmd->frame) + " has passed; running it at frame " +
+                                  std::to_string(frame));
+            Start(*cmd, index, frame);
+        });
+    }
+    // The input system may outlive this player (or die first at engine shutdown): the feeder
+    // checks that the player is still there instead of unregistering from a dead system.
+    std::weak_ptr<bool> alive = alive_;
+    feederId_ = input_.AddFeeder([this, alive](long frame) {
+        if (alive.lock()) Feed(frame);
+    });
+}
+
+ScriptPlayer::~ScriptPlayer() = default;
+
+void ScriptPlayer::At(long frame, int index, std::function<void(long)> fn) {
+    schedule_.emplace(std::make_pair(frame, index), std::move(fn));
+}
+
+void ScriptPlayer::Feed(long frame) {
+    // Commands may schedule more events for this same frame; run until none is due.
+    while (!schedule_.empty() && schedule_.begin()->first.first <= frame) {
+        // Only a command's start can be late: the rest is scheduled relative to it.
+        auto node = schedule_.extract(schedule_.begin());
+        node.mapped()(frame);
+    }
+}
+
+bool ScriptPlayer::Resolve(const ScriptTarget& t, const ScriptCommand& cmd, Vec2& out) const {
+    if (!t.named) {
+        out = t.point;
+        Vec2 s = script_.screenSize;
+        if (s.x > 0 && s.y > 0) {
+            out.x *= static_cast<float>(Screen::width()) / s.x;
+            out.y *= static_cast<float>(Screen::height()) / s.y;
+        }
+        return true;
+    }
+    std::string where = sourceName_ + " line " + std::to_string(cmd.line) + ": ";
+    GameObject* go = GameObject::Find(t.name);
+    if (!go) {
+        Debug::LogError(where + "no active object \"" + t.name + "\" (command skipped)");
+        return false;
+    }
+    if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+        out = rt->screenCenter();
+        return true;
+    }
+    Camera* cam = Camera::main();
+    if (!cam) {
+        Debug::LogError(where + "no main camera to find \"" + t.name + "\" on the screen (command skipped)");
+        return false;
+    }
+    out = cam->WorldToScreenPoint(go->transform()->position()).xy();
+    return true;
+}
+
+void ScriptPlayer::Start(const ScriptCommand& c, int index, long f) {
+    std::vector<Vec2> pts;
+    for (const ScriptTarget& t : c.points) {
+        Vec2 p;
+        if (!Resolve(t, c, p)) return;
+        pts.push_back(p);
+    }
+    InputSystem& in = input_;
+    int id = c.pointerId;
+    switch (c.kind) {
+        case ScriptCommand::Kind::Tap: {
+            Vec2 p = pts[0];
+            in.InjectPress(p, id);
+            if (c.holdFrames == 0)
+                in.InjectRelease(p, id);
+            else
+                At(f + c.holdFrames, index, [&in, p, id](long) { in.InjectRelease(p, id); });
+            break;
+        }
+        case ScriptCommand::Kind::Press:
+            in.InjectPress(pts[0], id);
+            break;
+        case ScriptCommand::Kind::Move:
+            in.InjectMove(pts[0], id);
+            break;
+        case ScriptCommand::Kind::Release:
+            in.InjectRelease(pts[0], id);
+            break;
+        case ScriptCommand::Kind::Drag: {
+            in.InjectPress(pts[0], id);
+            long t = f;
+            for (size_t s = 0; s + 1 < pts.size(); ++s) {
+                Vec2 a = pts[s], b = pts[s + 1];
+                int n = c.segmentFrames[s];
+                if (n == 0) {
+                    At(t, index, [&in, b, id](long) { in.InjectMove(b, id); });
+                    continue;
+                }
+                for (int k = 1; k <= n; ++k) {
+                    Vec2 p = Vec2::Lerp(a, b, static_cast<float>(k) / static_cast<float>(n));
+                    At(t + k, index, [&in, p, id](long) { in.InjectMove(p, id); });
+                }
+                t += n;
+            }
+            Vec2 last = pts.back();
+            At(t, index, [&in, last, id](long) { in.InjectRelease(last, id); });
+            break;
+        }
+        case ScriptCommand::Kind::Wheel:
+            in.InjectWheel(c.wheel);
+            break;
+        case ScriptCommand::Kind::Key: {
+            KeyCode k = c.key;
+            in.InjectKey(k, true);
+            if (c.holdFrames == 0)
+                in.InjectKey(k, false);
+            else
+                At(f + c.holdFrames, index, [&in, k](long) { in.InjectKey(k, false); });
+            break;
+        }
+        case ScriptCommand::Kind::Quit:
+            Application::Quit();
+            break;
+    }
+}
+
+}  // namespace engine

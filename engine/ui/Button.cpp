@@ -1,0 +1,10 @@
+#include "engine/ui/Button.h"
+
+namespace engine {
+
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+}  // namespace engine

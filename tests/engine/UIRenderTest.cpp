@@ -1,0 +1,217 @@
+// The UI pass on a real (software) renderer: text lands where its alignment puts it, faded and
+// hidden canvases draw nothing, and text textures are cached and freed.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InstallUI.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextCache.h"
+#include "engine/ui/UIRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+struct Bounds {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // lit pixels, top-left origin, inclusive
+    bool empty() const { return x1 < 0; }
+};
+
+class UIRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (TextCache::FontPath(FontStyle::Normal).empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+        // A software renderer on a plain surface: no video subsystem needed.
+        Screen::SetSize(540, 960);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        InstallInputAndUI(engine);
+        ui = engine.GetSystem<UIRenderer>();
+        RectTransform* c = RectTransform::Create("Canvas");
+        canvas = c->gameObject()->AddComponent<Canvas>();
+    }
+    Text* Label(const std::string& s, TextAnchor a) {
+        RectTransform* rt = RectTransform::Create("Label", canvas->transform());
+        rt->SetSizeDelta({600, 400});  // 300 x 200 pixels at 540 x 960, centred: x 120..420, y 380..580
+        auto* t = rt->gameObject()->AddComponent<Text>();
+        t->text = s;
+        t->fontSize = 60;
+        t->alignment = a;
+        return t;
+    }
+    void TearDown() override {
+        // Images and texts give back their textures before the renderer goes, as at app exit.
+        engine.Shutdown();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    void DrawOnly() {
+        SDL_Renderer* r = renderer;
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        Graphics g(r);
+        ui->DrawCanvases(g);
+    }
+    Bounds Draw() {
+        DrawOnly();
+        SDL_Renderer* r = renderer;
+        std::vector<Uint32> px(540 * 960);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4);
+        Bounds b;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 540; ++x)
+                if ((px[y * 540 + x] & 0xFF) > 128) {  // blue channel of white text
+                    b.x0 = std::min(b.x0, x);
+                    b.y0 = std::min(b.y0, y);
+                    b.x1 = std::max(b.x1, x);
+                    b.y1 = std::max(b.y1, y);
+                }
+        return b;
+    }
+
+    Uint32 PixelAt(int x, int y) {
+        Uint32 p = 0;
+        SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+        return p & 0xFFFFFF;
+    }
+
+    Engine engine;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    UIRenderer* ui = nullptr;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(UIRenderTest, TextSitsWhereItsAlignmentPutsIt) {
+    Text* t = Label("Moves: 3", TextAnchor::UpperLeft);
+    Bounds b = Draw();
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.x0, 120, 4);
+    EXPECT_NEAR(b.y0, 380, 10);
+    EXPECT_LT(b.x1, 300);
+
+    t->alignment = TextAnchor::LowerRight;
+    b = Draw();
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.x1, 420, 4);
+    EXPECT_NEAR(b.y1, 580, 12);  // the font's descent sits below the baseline
+    EXPECT_GT(b.x0, 240);
+
+    t->alignment = TextAnchor::MiddleCenter;
+    b = Draw();
+    EXPECT_NEAR((b.x0 + b.x1) / 2.0, 270, 4);
+    EXPECT_NEAR((b.y0 + b.y1) / 2.0, 480, 8);
+}
+
+TEST_F(UIRenderTest, FadedGroupsAndHiddenCanvasesDrawNothing) {
+    Text* t = Label("Hello", TextAnchor::MiddleCenter);
+    ASSERT_FALSE(Draw().empty());
+    auto* group = t->gameObject()->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    EXPECT_TRUE(Draw().empty());
+    group->alpha = 1;
+    canvas->sortingLayerName = "Hidden";
+    EXPECT_TRUE(Draw().empty());
+    canvas->sortingLayerName = "Default";
+    canvas->SetEnabled(false);
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(UIRenderTest, TextTexturesAreReusedAndFreedWhenNotDrawn) {
+    Text* t = Label("1", TextAnchor::MiddleCenter);
+    TextCache& cache = ui->textCache();
+    Draw();
+    Draw();
+    EXPECT_EQ(cache.textureCount(), 1);
+    t->text = "2";
+    Draw();
+    EXPECT_EQ(cache.textureCount(), 2);
+    // "1" is no longer drawn: after two seconds of frames it is freed, "2" stays.
+    for (int i = 0; i < 130; ++i) {
+        engine.Frame(1.f / 60.f);
+        DrawOnly();
+    }
+    EXPECT_EQ(cache.textureCount(), 1);
+    t->text = "1";
+    DrawOnly();
+    EXPECT_EQ(cache.textureCount(), 2);
+}
+
+TEST_F(UIRenderTest, RawImageShowsTheUvPartCountedFromTheBottom) {
+    // 2 x 2 picture: top row green, bottom row red.
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surf, nullptr);
+    auto* px = static_cast<Uint32*>(surf->pixels);
+    int stride = surf->pitch / 4;
+    px[0] = px[1] = 0xFF00FF00;
+    px[stride] = px[stride + 1] = 0xFFFF0000;
+    RectTransform* rt = RectTransform::Create("Picture", canvas->transform());
+    rt->SetSizeDelta({200, 200});  // 100 x 100 pixels around the centre (270, 480)
+    auto* raw = rt->gameObject()->AddComponent<RawImage>();
+    raw->SetTexture(RawImage::AdoptSurface(surf));
+
+    struct Case {
+        Rect uv;
+        Uint32 top, bottom;
+    };
+    for (Case c : std::vector<Case>{{{0, 0, 1, 1}, 0x00FF00, 0xFF0000},
+                                    {{0, 0, 1, 0.5f}, 0xFF0000, 0xFF0000},
+                                    {{0, 0.5f, 1, 0.5f}, 0x00FF00, 0x00FF00}}) {
+        raw->uvRect = c.uv;
+        DrawOnly();
+        EXPECT_EQ(PixelAt(270, 440), c.top) << "uv y " << c.uv.y << " h " << c.uv.height;
+        EXPECT_EQ(PixelAt(270, 520), c.bottom) << "uv y " << c.uv.y << " h " << c.uv.height;
+    }
+}
+
+TEST(ImageFill, FilledPartGrowsFromItsOrigin) {
+    const SDL_FRect r{10, 20, 100, 50};  // screen pixels, y down
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        float amount;
+        SDL_FRect rect;
+        float fromX, toX, fromY, toY;
+    };
+    using M = Image::FillMethod;
+    const std::vector<Case> cases = {
+        {M::Horizontal, 0, 0.25f, {10, 20, 25, 50}, 0, 0.25f, 0, 1},
+        {M::Horizontal, 1, 0.25f, {85, 20, 25, 50}, 0.75f, 1, 0, 1},
+        {M::Vertical, 0, 0.4f, {10, 50, 100, 20}, 0, 1, 0, 0.4f},  // from the bottom
+        {M::Vertical, 1, 0.4f, {10, 20, 100, 20}, 0, 1, 0.6f, 1},  // from the top
+        {M::Horizontal, 0, 3.f, {10, 20, 100, 50}, 0, 1, 0, 1},    // clamped
+    };
+    for (const Case& c : cases) {
+        Image::FillPart p = Image::FilledPart(r, c.method, c.origin, c.amount);
+        std::string what =
+            "method " + std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin);
+        EXPECT_FLOAT_EQ(p.rect.x, c.rect.x) << what;
+        EXPECT_FLOAT_EQ(p.rect.y, c.rect.y) << what;
+        EXPECT_FLOAT_EQ(p.rect.w, c.rect.w) << what;
+        EXPECT_FLOAT_EQ(p.rect.h, c.rect.h) << what;
+        EXPECT_FLOAT_EQ(p.fromX, c.fromX) << what;
+        EXPECT_FLOAT_EQ(p.toX, c.toX) << what;
+        EXPECT_FLOAT_EQ(p.fromY, c.fromY) << what;
+        EXPECT_FLOAT_EQ(p.toY, c.toY) << what;
+    }
+}
+
+}  // namespace
