@@ -8,6 +8,7 @@
 #include "engine/StaticResets.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
+#include "plugin/ui/UIManager.h"
 #include "plugin/PluginResources.h"
 
 #if __has_include("engine/ui/Canvas.h")
@@ -75,7 +76,7 @@ void PluginManager::Awake() {
 // reach an earlier one through Instance().
 void PluginManager::CreateServices() {
     CreateLocalization();
-    CreateDialogManager();
+    _ui = std::make_unique<UI::UIManager>();
     _analytics = std::make_unique<Analytics::AnalyticsManager>();
     CreateAdManager();
     CreateWebViewManager();
@@ -83,7 +84,6 @@ void PluginManager::CreateServices() {
 }
 
 void PluginManager::CreateLocalization() {}
-void PluginManager::CreateDialogManager() {}
 void PluginManager::CreateAdManager() {}
 void PluginManager::CreateWebViewManager() {}
 
@@ -91,6 +91,7 @@ void PluginManager::ReleaseServices() {
     // Reverse start-up order: analytics goes late so that the others' last errors still reach it.
     _moreAppsThumb.reset();
     _analytics.reset();
+    _ui.reset();
 }
 
 void PluginManager::Update() {

@@ -31,6 +31,9 @@ class Scene;
 namespace OrvoPlugin {
 
 class PluginResources;
+namespace UI {
+class UIManager;
+}
 namespace Analytics {
 class AnalyticsManager;
 }
@@ -53,6 +56,7 @@ class PluginManager : public engine::Behaviour {
 
     // Services, owned by the hub for as long as it lives.
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
+    UI::UIManager* ui() const { return _ui.get(); }
     MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
 
     /// Raised with true on the main thread when the more-apps browser has closed; several
@@ -91,11 +95,11 @@ class PluginManager : public engine::Behaviour {
     void ReleaseServices();
     // Start-up steps of the services that this version of the plug-in does not carry.
     void CreateLocalization();
-    void CreateDialogManager();
     void CreateAdManager();
     void CreateWebViewManager();
 
     PluginResources* resources_ = nullptr;
+    std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
     std::unique_ptr<MoreAppsCloseFlag> _moreAppsThumb;
 };
