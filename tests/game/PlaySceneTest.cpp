@@ -1,6 +1,7 @@
 // The play scene as the app builds it, with the shipped level file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
@@ -54,7 +55,10 @@ TEST_F(PlaySceneTest, TheSelectedLevelIsBuiltFromTheLevelFile) {
     EXPECT_FLOAT_EQ(target->transform()->position().y, placement["TargetPosition"][1].get<float>());
     EXPECT_FLOAT_EQ(camera->GetComponent<engine::Camera>()->orthographicSize,
                     placement["CameraSize"].get<float>());
-    EXPECT_FLOAT_EQ(camera->transform()->position().z, -10);
+    // A perspective camera at the distance where its 60 degree view shows the camera size.
+    EXPECT_FALSE(camera->GetComponent<engine::Camera>()->orthographic);
+    EXPECT_NEAR(camera->transform()->position().z, -placement["CameraSize"].get<float>() / std::tan(engine::kPi / 6),
+                1e-4);
     EXPECT_NE(grid->transform()->Find("TileMap 1"), nullptr);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
 
