@@ -55,6 +55,9 @@ void Zoom_Pan::HandleTouch() {
         return;
     }
     wasZoomingLastFrame = false;
+    // With every finger up the pan has ended: a later touch pans only once this component has
+    // seen it begin (not one that began while aiming locked the camera).
+    if (engine::Input::touchCount() == 0) panFingerId = kNoFinger;
     if (engine::Input::touchCount() != 1) return;
     engine::Touch touch = engine::Input::GetTouch(0);
     if (touch.phase == engine::TouchPhase::Began) {

@@ -39,8 +39,9 @@ class Zoom_Pan : public engine::Behaviour {
     engine::WeakRef<engine::Camera> cam;
     /// Screen position of the previous pan sample.
     engine::Vec3 lastPanPosition;
-    /// Finger that started the current pan.
-    int panFingerId = 0;
+    /// Finger that started the current pan; kNoFinger when none.
+    static constexpr int kNoFinger = -1;
+    int panFingerId = kNoFinger;
     /// Two fingers were down in the previous frame.
     bool wasZoomingLastFrame = false;
     /// The two fingers' positions in the previous frame.
