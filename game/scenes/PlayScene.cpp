@@ -146,7 +146,10 @@ using engine::Vec3;
 constexpr Color kTextColor{0.93f, 0.97f, 1.f, 1.f};
 constexpr Color kDimText{0.62f, 0.72f, 0.88f, 1.f};
 constexpr Color kGold{1.f, 0.84f, 0.32f, 1.f};
-constexpr Color kPanelTint{0.55f, 0.62f, 0.95f, 1.f};
+constexpr Color kPanelTint{1.f, 1.f, 1.f, 1.f};
+// The interface art is drawn at one pixel per canvas unit, while nine-slice borders are scaled as
+// for 100 pixels per unit: this brings the borders back to their drawn size.
+constexpr float kUiSpriteBorderScale = 100;
 
 // A UI rectangle centred on `anchor` of its parent (0..1), shifted by `position` canvas units.
 RectTransform* UiRect(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
@@ -377,20 +380,21 @@ void PlayScene::Build(engine::Scene& scene) {
     AddText(coins->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
 
     // Power meter: seven segments from green to red over dim slots, lit while aiming.
-    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 150}, {860, 120});
-    RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, 10}, {400, 50});
-    AddText(meterLabel->gameObject(), "POWER", 36, engine::TextAnchor::MiddleCenter, kDimText, true);
+    // It stays in the bottom tenth of the screen, which the boards leave free.
+    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {860, 150});
+    RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, -22}, {400, 44});
+    AddText(meterLabel->gameObject(), "POWER", 32, engine::TextAnchor::MiddleCenter, kDimText, true);
     const int segments = static_cast<int>(DragFromAnywhere::kPowerThresholds.size());
     for (int k = 0; k < segments; ++k) {
         float t = static_cast<float>(k) / (segments - 1);
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
         float x = (k - (segments - 1) / 2.f) * 118;
-        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -10},
-                                     {104, 44});
+        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22},
+                                     {104, 40});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 44});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 40});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());
@@ -404,6 +408,7 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* panelImage = AddImage(panel->gameObject(), "Panel", kPanelTint);
     panelImage->type = engine::Image::Type::Sliced;
     panelImage->preserveAspect = false;
+    panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
     engine::Transform* panelRoot = panel->transform();
     RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
     AddText(title->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 60,
@@ -429,7 +434,7 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
     rewardImage->type = engine::Image::Type::Sliced;
     rewardImage->preserveAspect = false;
-    rewardImage->pixelsPerUnitMultiplier = 2;
+    rewardImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale * 2;
     RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
     AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor, true);
     AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {});
