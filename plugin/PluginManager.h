@@ -34,6 +34,9 @@ class PluginResources;
 namespace Analytics {
 class AnalyticsManager;
 }
+namespace Ads {
+class AdManager;
+}
 
 class PluginManager : public engine::Behaviour {
   public:
@@ -54,6 +57,13 @@ class PluginManager : public engine::Behaviour {
     // Services, owned by the hub for as long as it lives.
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
     MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
+    /// The ads facade; ResetAdManager replaces it.
+    Ads::AdManager* adManager() const { return _adManager.get(); }
+
+    /// Replaces the ads facade by a newly built one (used after the personalised-ads choice
+    /// changed): the package starts again, the banner shows again, and the old facade, deleted
+    /// here, hears no more ad events.
+    void ResetAdManager();
 
     /// Raised with true on the main thread when the more-apps browser has closed; several
     /// closings between two frames raise it once.
@@ -92,11 +102,13 @@ class PluginManager : public engine::Behaviour {
     // Start-up steps of the services that this version of the plug-in does not carry.
     void CreateLocalization();
     void CreateDialogManager();
-    void CreateAdManager();
     void CreateWebViewManager();
+    // The ads facade: starts the advertising package on this object and shows the banner.
+    void CreateAdManager();
 
     PluginResources* resources_ = nullptr;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
+    std::unique_ptr<Ads::AdManager> _adManager;
     std::unique_ptr<MoreAppsCloseFlag> _moreAppsThumb;
 };
 
