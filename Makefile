@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench sanitize tsan format clean
+.PHONY: all deps configure build run test bench sanitize asan tsan format clean
 
 all: build
 
@@ -31,17 +31,21 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
-## Address + undefined-behaviour sanitizers, Debug build in build-asan/.
-sanitize: deps
+## Address + undefined-behaviour sanitizers over every test (build-asan/), then the thread
+## sanitizer over the tests of cross-thread hand-overs (build-tsan/).
+sanitize: asan tsan
+
+asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-## Thread sanitizer over the tests labelled "threads", in build-tsan/.
+## Thread sanitizer over the tests named Threads.* (work handed between threads), in build-tsan/.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -L threads -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure --no-tests=error -R '^Threads\.' -j $(JOBS)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -161,8 +161,10 @@ int Main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.headless) {
-        // No device is opened in headless runs, whatever the environment says.
+        // No device and no window are opened in headless runs, whatever the environment says;
+        // native dialogs are then answered by the scripted responder.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     AppSession session(parsed.options);
     if (!session.ok()) {

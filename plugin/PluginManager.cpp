@@ -8,6 +8,7 @@
 #include "engine/StaticResets.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
+#include "plugin/ui/UIManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/ads/AdManager.h"
 #include "sdk/ads/AdsPackage.h"
@@ -77,7 +78,7 @@ void PluginManager::Awake() {
 // reach an earlier one through Instance().
 void PluginManager::CreateServices() {
     CreateLocalization();
-    CreateDialogManager();
+    _ui = std::make_unique<UI::UIManager>();
     _analytics = std::make_unique<Analytics::AnalyticsManager>();
     CreateAdManager();
     CreateWebViewManager();
@@ -85,7 +86,6 @@ void PluginManager::CreateServices() {
 }
 
 void PluginManager::CreateLocalization() {}
-void PluginManager::CreateDialogManager() {}
 void PluginManager::CreateAdManager() {
     _adManager = std::make_unique<Ads::AdManager>();
 }
@@ -102,6 +102,7 @@ void PluginManager::ReleaseServices() {
     _moreAppsThumb.reset();
     _adManager.reset();
     _analytics.reset();
+    _ui.reset();
 }
 
 void PluginManager::Update() {

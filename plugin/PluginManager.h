@@ -31,6 +31,9 @@ class Scene;
 namespace OrvoPlugin {
 
 class PluginResources;
+namespace UI {
+class UIManager;
+}
 namespace Analytics {
 class AnalyticsManager;
 }
@@ -56,6 +59,7 @@ class PluginManager : public engine::Behaviour {
 
     // Services, owned by the hub for as long as it lives.
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
+    UI::UIManager* ui() const { return _ui.get(); }
     MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
     /// The ads facade; ResetAdManager replaces it.
     Ads::AdManager* adManager() const { return _adManager.get(); }
@@ -101,12 +105,12 @@ class PluginManager : public engine::Behaviour {
     void ReleaseServices();
     // Start-up steps of the services that this version of the plug-in does not carry.
     void CreateLocalization();
-    void CreateDialogManager();
     void CreateWebViewManager();
     // The ads facade: starts the advertising package on this object and shows the banner.
     void CreateAdManager();
 
     PluginResources* resources_ = nullptr;
+    std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
     std::unique_ptr<Ads::AdManager> _adManager;
     std::unique_ptr<MoreAppsCloseFlag> _moreAppsThumb;

@@ -23,17 +23,6 @@ std::optional<engine::RuntimePlatform> g_platformOverride;
 
 KESTRUN_STATIC_RESET(AdManager, [] { g_platformOverride.reset(); });
 
-// The dialog manager that answers the parental request: the hub's. A hub without a dialog
-// manager slot (builds that leave the dialogs out) gets one of our own, which answers the same.
-template <class Hub>
-UI::UIManager* DialogManager(Hub* hub) {
-    if constexpr (requires { hub->ui(); }) {
-        if (hub && hub->ui()) return hub->ui();
-    }
-    static UI::UIManager standalone;
-    return &standalone;
-}
-
 }  // namespace
 
 AdManager::AdManager() {
@@ -86,7 +75,7 @@ bool AdManager::ShowRewardAd(AdResultHandler handlerIn, bool showParentalGate) {
     if (showParentalGate) {
         int num1 = engine::Random::Range(1, 9);
         int num2 = engine::Random::Range(1, 9);
-        DialogManager(PluginManager::Instance())->showParentalDialog(num1, num2, ShowRewardedCallback());
+        PluginManager::Instance()->ui()->showParentalDialog(num1, num2, ShowRewardedCallback());
     } else {
         ShowRewardedCallback()(true);
     }

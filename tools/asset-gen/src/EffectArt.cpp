@@ -75,8 +75,8 @@ Canvas Backdrop() {
             const float vignette = 1.0f - 0.45f * sdf::Smoothstep(0.5f, 1.5f, Vec2(n.x * 1.1f, n.y).Length());
             col = col.Scaled(vignette);
             // A whisper of fixed-seed dither keeps the gradient from banding when stretched.
-            uint32_t h = static_cast<uint32_t>(static_cast<int>(p.x + 200.0f) * 73856093) ^
-                         static_cast<uint32_t>(static_cast<int>(p.y + 300.0f) * 19349663);
+            uint32_t h = static_cast<uint32_t>(static_cast<int>(p.x + 200.0f)) * 73856093u ^
+                         static_cast<uint32_t>(static_cast<int>(p.y + 300.0f)) * 19349663u;
             h = (h ^ (h >> 13)) * 1274126177u;
             const float noise = (static_cast<float>(h >> 24) / 255.0f - 0.5f) / 255.0f;
             return Color{col.r + noise, col.g + noise, col.b + noise, 1.0f};
