@@ -21,6 +21,10 @@ using engine::Text;
 using engine::TextAnchor;
 using engine::Vec2;
 
+// The UI draws nine-slice borders for sprites of 100 pixels per unit at one canvas unit a pixel;
+// the generated interface art has 1 pixel per unit, so its borders are scaled to match.
+constexpr float kUiPixelsPerUnit = 100;
+
 constexpr Color kInk{0.03f, 0.03f, 0.08f, 1};
 constexpr Color kShade{0.01f, 0.01f, 0.04f, 0.94f};
 constexpr Color kSoftText{0.78f, 0.84f, 1.0f, 1};
@@ -48,6 +52,8 @@ Image* AddImage(RectTransform* rt, const std::string& sprite, Color color, bool 
     image->color = color;
     image->type = sliced ? Image::Type::Sliced : Image::Type::Simple;
     image->preserveAspect = !sliced;
+    if (sliced && image->sprite && image->sprite->pixelsPerUnit > 0)
+        image->pixelsPerUnitMultiplier = kUiPixelsPerUnit / image->sprite->pixelsPerUnit;
     image->raycastTarget = false;
     return image;
 }
