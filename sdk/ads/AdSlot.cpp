@@ -5,10 +5,11 @@
 
 namespace sdk::ads {
 
-void AdSlot::Requested(int requestId, double readyAt) {
+void AdSlot::Requested(int requestId, double readyAt, long frame) {
     state_ = State::Loading;
     requestId_ = requestId;
     readyAt_ = readyAt;
+    requestFrame_ = frame;
     creative_.reset();
 }
 

@@ -3,9 +3,10 @@
 // screen. After an ad has been shown the slot is empty and the next request goes out; after no
 // fill it waits before asking again, doubling the wait up to a minute.
 //
-// Times are the package's clock (unscaled game seconds). An ad is ready once the network has
-// answered AND its load delay has passed, so when it becomes ready depends on the frame clock
-// only, not on how fast the worker thread ran.
+// Times are the package's clock (unscaled game seconds) and the frame count. An ad is due once
+// its load delay has passed, and never on the frame it was requested; it is ready when it is due
+// and the network's answer is in. (The package makes sure the answer is in by then, so readiness
+// follows the frame clock, not the worker thread's speed.)
 #include <optional>
 #include <string>
 
@@ -32,10 +33,14 @@ class AdSlot {
 
     /// Empty and past any wait after no fill.
     bool WantsRequest(double now) const { return state_ == State::Empty && now >= retryAt_; }
-    void Requested(int requestId, double readyAt);
+    void Requested(int requestId, double readyAt, long frame);
     /// The network's answer. False (and nothing changes) when it is not for the request in flight.
     bool Answered(int requestId, std::optional<AdCreative> creative, double now);
-    bool IsReady(double now) const { return state_ == State::Ready && now >= readyAt_; }
+    /// Requested long enough ago for its ad to be on hand (whatever the answer).
+    bool IsDue(double now, long frame) const { return now >= readyAt_ && frame > requestFrame_; }
+    /// Loading, and due: the answer is late.
+    bool IsOverdue(double now, long frame) const { return state_ == State::Loading && IsDue(now, frame); }
+    bool IsReady(double now, long frame) const { return state_ == State::Ready && IsDue(now, frame); }
     /// The held ad (ready, or on screen); nullptr otherwise.
     const AdCreative* creative() const { return creative_ ? &*creative_ : nullptr; }
 
@@ -52,6 +57,7 @@ class AdSlot {
     State state_ = State::Empty;
     int requestId_ = 0;
     double readyAt_ = 0;
+    long requestFrame_ = 0;
     double retryAt_ = 0;
     int failures_ = 0;
     std::optional<AdCreative> creative_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -27,8 +28,18 @@ struct Shown {
     double shownAt;
 };
 
+// Answers of the network client, from its worker thread, waiting for the main thread.
+struct Inbox {
+    struct Answer {
+        int requestId;
+        std::optional<AdCreative> creative;
+    };
+    std::mutex mutex;
+    std::vector<Answer> answers;
+};
+
 struct PackageState {
-    // Tells answers and events of an earlier app start from this one's.
+    // Tells events of an earlier app start from this one's.
     int generation = 0;
     bool initialised = false;
     AdsSettings settings;
@@ -44,7 +55,10 @@ struct PackageState {
     std::optional<Shown> shown;
     std::deque<AdRequest> requests;
     engine::WeakRef<AdsRuntime> runtime;
+    // One per app start: a worker of an earlier start cannot reach this one's.
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
     std::unique_ptr<AdLoader> loader;
+    bool draining = false;
 };
 
 PackageState& State() {
@@ -68,17 +82,9 @@ AdSlot* SlotFor(int requestId) {
     return nullptr;
 }
 
-void SyncBanner() {
-    PackageState& s = State();
-    AdView* view = View();
-    if (!view) return;
-    bool visible = s.bannerWanted && s.banner.IsReady(Now());
-    view->SetBanner(visible ? s.banner.creative() : nullptr, s.bannerPosition);
-}
+void SyncBanner();
 
-void OnAnswer(int generation, int requestId, std::optional<AdCreative> creative) {
-    PackageState& s = State();
-    if (generation != s.generation) return;
+void OnAnswer(int requestId, std::optional<AdCreative> creative) {
     AdSlot* slot = SlotFor(requestId);
     bool filled = creative.has_value();
     if (!slot || !slot->Answered(requestId, std::move(creative), Now())) return;  // stock dropped meanwhile
@@ -87,13 +93,58 @@ void OnAnswer(int generation, int requestId, std::optional<AdCreative> creative)
     if (slot->format() == AdFormat::Banner) SyncBanner();
 }
 
+// Applies every answer that has come in.
+void DrainAnswers() {
+    PackageState& s = State();
+    if (s.draining) return;
+    s.draining = true;
+    std::vector<Inbox::Answer> answers;
+    {
+        std::lock_guard lock(s.inbox->mutex);
+        answers.swap(s.inbox->answers);
+    }
+    for (auto& a : answers) OnAnswer(a.requestId, std::move(a.creative));
+    s.draining = false;
+}
+
+// An ad whose load time is over is on hand at that frame, even when the game runs faster than
+// real time (headless runs, tests) and the worker has not been scheduled yet: then the main
+// thread waits for its answer, which takes the worker microseconds. So when an ad becomes ready
+// depends on the frame clock only, and runs with the same input stay the same.
+void Settle(AdSlot& slot) {
+    PackageState& s = State();
+    if (!slot.IsOverdue(Now(), engine::Time::frameCount())) return;
+    if (s.loader) s.loader->WaitIdle();
+    DrainAnswers();
+}
+
+bool IsReady(AdSlot& slot) {
+    Settle(slot);
+    return slot.IsReady(Now(), engine::Time::frameCount());
+}
+
+void SyncBanner() {
+    PackageState& s = State();
+    AdView* view = View();
+    if (!view) return;
+    bool visible = s.bannerWanted && IsReady(s.banner);
+    view->SetBanner(visible ? s.banner.creative() : nullptr, s.bannerPosition);
+}
+
 void Send(AdSlot& slot) {
     PackageState& s = State();
     if (!s.loader) {
-        int generation = s.generation;
-        s.loader = std::make_unique<AdLoader>([generation](int id, std::optional<AdCreative> creative) {
-            engine::MainThread::Post(
-                [generation, id, creative = std::move(creative)] { OnAnswer(generation, id, creative); });
+        std::weak_ptr<Inbox> weakInbox = s.inbox;
+        s.loader = std::make_unique<AdLoader>([weakInbox](int id, std::optional<AdCreative> creative) {
+            std::shared_ptr<Inbox> inbox = weakInbox.lock();
+            if (!inbox) return;
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->answers.push_back({id, std::move(creative)});
+            }
+            engine::MainThread::Post([weakInbox] {
+                if (weakInbox.lock() == State().inbox) DrainAnswers();
+            });
         });
     }
     int id = s.nextRequestId++;
@@ -101,7 +152,7 @@ void Send(AdSlot& slot) {
         AdRequest::Build(id, slot.format(), s.settings.network, slot.placement(), s.settings.fill.Draw());
     s.requests.push_back(request);
     while (s.requests.size() > AdsPackage::kKeptRequests) s.requests.pop_front();
-    slot.Requested(id, Now() + s.settings.loadDelay);
+    slot.Requested(id, Now() + s.settings.loadDelay, engine::Time::frameCount());
     s.loader->Load(std::move(request));
 }
 
@@ -181,7 +232,7 @@ void ShowFullScreen(AdFormat format, const std::string& placement) {
         return;
     }
     AdSlot& slot = format == AdFormat::Rewarded ? s.rewarded : s.interstitial;
-    if (!slot.IsReady(Now()) || !slot.creative()) {
+    if (!IsReady(slot) || !slot.creative()) {
         engine::Debug::LogWarning(std::string("Ads: no ") + name + " ad ready; nothing shown");
         return;
     }
@@ -287,7 +338,7 @@ void AdsPackage::DestroyBanner() {
 
 bool AdsPackage::IsBannerVisible() {
     PackageState& s = State();
-    return s.bannerWanted && s.banner.IsReady(Now());
+    return s.bannerWanted && IsReady(s.banner);
 }
 
 BannerPosition AdsPackage::bannerPosition() {
@@ -296,12 +347,12 @@ BannerPosition AdsPackage::bannerPosition() {
 
 bool AdsPackage::IsInterstitialReady() {
     PackageState& s = State();
-    return s.initialised && !s.shown && s.interstitial.IsReady(Now());
+    return s.initialised && !s.shown && IsReady(s.interstitial);
 }
 
 bool AdsPackage::IsRewardedReady() {
     PackageState& s = State();
-    return s.initialised && !s.shown && s.rewarded.IsReady(Now());
+    return s.initialised && !s.shown && IsReady(s.rewarded);
 }
 
 void AdsPackage::ShowInterstitial(const std::string& placement) {
@@ -353,12 +404,9 @@ std::vector<AdRequest> AdsPackage::Requests() {
     return {requests.begin(), requests.end()};
 }
 
-void AdsPackage::WaitForLoader() {
-    if (AdLoader* loader = State().loader.get()) loader->WaitIdle();
-}
-
 void AdsPackage::Tick() {
     PackageState& s = State();
+    for (AdSlot* slot : {&s.interstitial, &s.rewarded}) Settle(*slot);
     if (s.shown) {
         if (Now() - s.shown->shownAt >= s.settings.adLength - 1e-6) {
             EndShown(true);

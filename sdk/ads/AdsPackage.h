@@ -10,8 +10,11 @@
 //
 // Loading. The package keeps one ad of each format in stock. A request goes to the network
 // client (AdLoader, a worker thread); its answer comes back through engine::MainThread::Post.
-// An ad is ready once the answer is in and `loadDelay` has passed since the request; the fill
-// setting decides whether the network has an ad at all (no fill: it asks again later). After an
+// An ad is ready once `loadDelay` has passed since the request, and at the earliest on the next
+// frame; if the game runs faster than real time and the answer is not in by then, the main thread
+// waits the worker's moment for it, so readiness follows the frame clock alone and a headless run
+// is the same every time. The fill setting decides whether the network has an ad at all (no
+// fill: it asks again later). After an
 // ad has been shown, the next one is requested at once. Every request reads the player's
 // personalised-ads choice (preference "PA", see AdRequest) when it is built, so a change applies
 // to the ads requested after it; Initialise drops the stock so that they are requested anew.
@@ -25,8 +28,8 @@
 // the frame after it closed, with the network that served it and the placement it was shown for.
 //
 // The package needs its component: without one, nothing is drawn, ads do not count down and
-// retries after no fill wait. Main thread only, except CloseAd and FinishAd (see there) and
-// WaitForLoader. Everything resets at each app start (engine::StaticResets).
+// retries after no fill wait. Main thread only, except CloseAd and FinishAd (see there).
+// Everything resets at each app start (engine::StaticResets).
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,10 +106,6 @@ class AdsPackage {
 
     /// The latest requests, oldest first (at most kKeptRequests).
     static std::vector<AdRequest> Requests();
-    /// Blocks until the network client has answered every request made so far; the answers
-    /// reach the package on the next frame. Tests and tools that step frames faster than a
-    /// worker thread may run use it.
-    static void WaitForLoader();
 
     /// The component's per-frame step: readiness, countdown, closing at the end, retries.
     static void Tick();

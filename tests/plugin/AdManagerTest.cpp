@@ -43,10 +43,8 @@ class AdManagerTest : public testsupport::HubFixture {
         Pump();
         return hub->adManager();
     }
-    void Pump() {
-        AdsPackage::WaitForLoader();
-        Frame();
-    }
+    /// The frame after a request, when an ad with no load delay is ready.
+    void Pump() { Frame(); }
     void Seconds(float s) { Frame(static_cast<int>(s * 60 + 0.5f)); }
     /// A handler that records what it is told.
     AdManager::AdResultHandler Recorder(std::vector<bool>& into) {

@@ -69,11 +69,8 @@ class AdsPackageTest : public ::testing::Test {
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine->Frame(1.f / 60.f);
     }
-    /// Lets the network client answer, then the frame that takes the answers in.
-    void Pump() {
-        AdsPackage::WaitForLoader();
-        Frame();
-    }
+    /// The frame after a request, when an ad with no load delay is ready.
+    void Pump() { Frame(); }
     void Seconds(float s) { Frame(static_cast<int>(s * 60 + 0.5f)); }
 
     std::unique_ptr<engine::Engine> engine;
@@ -174,7 +171,6 @@ TEST_F(AdsPackageTest, AnAdIsReadyOnlyOnceTheAnswerIsInAndItsLoadDelayHasPassed)
     settings.loadDelay = 1;
     Start();
     EXPECT_FALSE(AdsPackage::IsRewardedReady()) << "loading is never inside the request call";
-    AdsPackage::WaitForLoader();
     Seconds(0.5f);
     EXPECT_FALSE(AdsPackage::IsRewardedReady());
     EXPECT_FALSE(AdsPackage::IsInterstitialReady());

@@ -70,7 +70,6 @@ TEST(Threads, AnAdEndedFromANativeThreadIsReportedOnTheMainThread) {
     AdsPackage::RewardedAdCompleted().Subscribe([&](const std::string&, const std::string&) {
         heardOnMain.push_back(engine::MainThread::IsMainThread());
     });
-    AdsPackage::WaitForLoader();
     Frame(e);
     ASSERT_TRUE(AdsPackage::IsRewardedReady());
     AdsPackage::ShowRewarded();
@@ -95,7 +94,6 @@ TEST(Threads, ANewAppStartWhileTheWorkerIsAnsweringDropsTheOldRunsAnswers) {
     }
     engine::Engine e;
     AdsPackage::Initialise(Quick());
-    AdsPackage::WaitForLoader();
     Frame(e);
     auto requests = AdsPackage::Requests();
     ASSERT_EQ(requests.size(), 2u);
