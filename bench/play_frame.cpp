@@ -32,7 +32,8 @@ constexpr int kLevel = 10;
 class PlaySession {
   public:
     explicit PlaySession(bool rendered) {
-        folder_ = fs::temp_directory_path() / ("kestrun-play-bench-" + std::to_string(std::random_device{}()));
+        folder_ =
+            fs::temp_directory_path() / ("kestrun-play-bench-" + std::to_string(std::random_device{}()));
         app::Options options;
         options.headless = true;
         options.scene = "PlayScene";
@@ -45,7 +46,8 @@ class PlaySession {
         if (!session_->ok()) return;
         session_->Step(2);
         // The ball should keep moving: the target goes off the board so no shot ends the level.
-        if (auto* target = engine::GameObject::FindWithTag("Player")) target->transform()->SetPosition({500, 500, 0});
+        if (auto* target = engine::GameObject::FindWithTag("Player"))
+            target->transform()->SetPosition({500, 500, 0});
         input_ = session_->engine().GetSystem<engine::InputSystem>();
     }
     ~PlaySession() {
@@ -102,19 +104,26 @@ void Run(benchmark::State& state, bool rendered) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         play.Step();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         speed += play.BallSpeed();
     }
     std::sort(ms.begin(), ms.end());
-    auto at = [&](int percent) { return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)]; };
+    auto at = [&](int percent) {
+        return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
+    };
     state.counters["p50_ms"] = at(50);
     state.counters["p99_ms"] = at(99);
     state.counters["shots"] = play.shots();
     state.counters["mean_ball_speed"] = ms.empty() ? 0 : speed / ms.size();
 }
 
-void BM_SimulationFrame(benchmark::State& state) { Run(state, false); }
-void BM_RenderedFrame(benchmark::State& state) { Run(state, true); }
+void BM_SimulationFrame(benchmark::State& state) {
+    Run(state, false);
+}
+void BM_RenderedFrame(benchmark::State& state) {
+    Run(state, true);
+}
 
 // At least 1200 frames (20 s of play, several shots) per run.
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMillisecond)->Iterations(1200)->Repetitions(5);

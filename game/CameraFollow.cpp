@@ -14,5 +14,6 @@ void CameraFollow::Start() {
 }
 
 void CameraFollow::LateUpdate() {
-    if (engine::GameObject* target = player.Get()) transform()->SetPosition(target->transform()->position() + offset);
+    if (engine::GameObject* target = player.Get())
+        transform()->SetPosition(target->transform()->position() + offset);
 }

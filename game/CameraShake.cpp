@@ -10,7 +10,9 @@ engine::WeakRef<CameraShake> CameraShake::Instance;
 
 KESTRUN_STATIC_RESET(CameraShake, [] { CameraShake::Instance.Reset(); });
 
-void CameraShake::Start() { Instance = this; }
+void CameraShake::Start() {
+    Instance = this;
+}
 
 engine::Routine CameraShake::Shake(float duration, float magnitude) {
     engine::Debug::Log("Camera shake....!!");

@@ -69,14 +69,17 @@ void CheckCollision::Start() {
     movementScript = std::make_unique<MovementScript>();
 }
 
-void CheckCollision::OnTriggerEnter2D(engine::Collider2D* other) { OnGoal(other); }
+void CheckCollision::OnTriggerEnter2D(engine::Collider2D* other) {
+    OnGoal(other);
+}
 
 void CheckCollision::OnGoal(engine::Collider2D* col) {
     const bool live = col && !col->IsDestroyRequested() && !col->gameObject()->IsDestroyRequested();
     if (!live && !(col == nullptr && skipLevel)) return;
 
     const int level = LevelSelector::SELECTED_LEVEL;
-    engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, level == LevelSelector::numberOfLevels ? 1 : level + 1);
+    engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
+                                level == LevelSelector::numberOfLevels ? 1 : level + 1);
     engine::PlayerPrefs::Save();
     ++GameCounter;
 
@@ -106,7 +109,8 @@ void CheckCollision::OnGoal(engine::Collider2D* col) {
     record.stars = StoredStars(DragFromAnywhere::MovesCount);
 
     if (auto* hub = OrvoPlugin::PluginManager::Instance())
-        if (auto* analytics = hub->analytics()) analytics->LogEvent("Level Completed", {"Action", std::to_string(level)});
+        if (auto* analytics = hub->analytics())
+            analytics->LogEvent("Level Completed", {"Action", std::to_string(level)});
 
     int gain = 0;
     if (auto old = LevelInfo::GetLevelInfo(level)) {

@@ -79,7 +79,8 @@ void DragFromAnywhere::Start() {
     if (levelInc.size() < kPowerThresholds.size())
         engine::Debug::LogError("DragFromAnywhere needs " + std::to_string(kPowerThresholds.size()) +
                                 " power segments; it has " + std::to_string(levelInc.size()));
-    if (!engine::PlayerPrefs::HasKey(kHelpShownKey) && LevelSelector::SELECTED_LEVEL == 1) SetShown(Hand, true);
+    if (!engine::PlayerPrefs::HasKey(kHelpShownKey) && LevelSelector::SELECTED_LEVEL == 1)
+        SetShown(Hand, true);
 }
 
 void DragFromAnywhere::OnPointerDown(engine::PointerEventData&) {
@@ -166,7 +167,8 @@ bool DragFromAnywhere::ScreenToBoard(engine::Vec2 screen, engine::Vec3& world) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) {
         if (!warnedNoCamera_)
-            engine::Debug::LogWarning("DragFromAnywhere: no camera tagged MainCamera; drags read as no movement");
+            engine::Debug::LogWarning(
+                "DragFromAnywhere: no camera tagged MainCamera; drags read as no movement");
         warnedNoCamera_ = true;
         return false;
     }

@@ -13,7 +13,9 @@ void Obstacle::Start() {
     }
 }
 
-engine::Vec2 Obstacle::WorldVelocity() const { return (transform()->rotation() * (direction * speed)).xy(); }
+engine::Vec2 Obstacle::WorldVelocity() const {
+    return (transform()->rotation() * (direction * speed)).xy();
+}
 
 void Obstacle::FixedUpdate() {
     if (auto* body = GetComponent<engine::Rigidbody2D>()) {
@@ -24,4 +26,6 @@ void Obstacle::FixedUpdate() {
     }
 }
 
-void Obstacle::OnCollisionEnter2D(engine::Collision2D&) { direction = -direction; }
+void Obstacle::OnCollisionEnter2D(engine::Collision2D&) {
+    direction = -direction;
+}

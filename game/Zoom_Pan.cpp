@@ -10,7 +10,9 @@
 #include "engine/render/Camera.h"
 #include "game/DragFromAnywhere.h"
 
-void Zoom_Pan::Awake() { cam = GetComponent<engine::Camera>(); }
+void Zoom_Pan::Awake() {
+    cam = GetComponent<engine::Camera>();
+}
 
 void Zoom_Pan::Start() {
     if (!cam) engine::Debug::LogWarning("Zoom_Pan on " + name() + " has no camera; it does nothing");
@@ -44,7 +46,8 @@ void Zoom_Pan::Update() {
 
 void Zoom_Pan::HandleTouch() {
     if (engine::Input::touchCount() == 2) {
-        std::array<engine::Vec2, 2> now = {engine::Input::GetTouch(0).position, engine::Input::GetTouch(1).position};
+        std::array<engine::Vec2, 2> now = {engine::Input::GetTouch(0).position,
+                                           engine::Input::GetTouch(1).position};
         if (wasZoomingLastFrame) {
             float offset = engine::Vec2::Distance(now[0], now[1]) -
                            engine::Vec2::Distance(lastZoomPositions[0], lastZoomPositions[1]);

@@ -152,7 +152,8 @@ constexpr Color kPanelTint{1.f, 1.f, 1.f, 1.f};
 constexpr float kUiSpriteBorderScale = 100;
 
 // A UI rectangle centred on `anchor` of its parent (0..1), shifted by `position` canvas units.
-RectTransform* UiRect(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+RectTransform* UiRect(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position,
+                      Vec2 size) {
     RectTransform* rt = RectTransform::Create(name, parent);
     rt->SetAnchors(anchor, anchor);
     rt->SetAnchoredPosition(position);
@@ -203,12 +204,15 @@ engine::Button* AddButton(engine::Transform* parent, const std::string& name, Ve
     button->onClick.AddListener([onClick = std::move(onClick)] {
         if (SceneSwitch::Enabled) onClick();
     });
-    RectTransform* glyph = UiRect("Icon", rt->transform(), {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
+    RectTransform* glyph =
+        UiRect("Icon", rt->transform(), {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
     AddImage(glyph->gameObject(), icon, {0.04f, 0.05f, 0.14f, 1.f});
     return button;
 }
 
-void ReloadPlay() { engine::SceneManager::LoadScene(PlayScene::kName); }
+void ReloadPlay() {
+    engine::SceneManager::LoadScene(PlayScene::kName);
+}
 
 // World: camera rig, camera, board.
 void BuildCamera(engine::Scene& scene) {
@@ -282,9 +286,10 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     ringSprite->color = {0.55f, 0.9f, 1.f, 0.7f};
     ring->transform()->SetLocalScale({0.32f, 0.32f, 1});
     auto* pulse = ring->AddComponent<engine::Animator>();
-    pulse->AddState(engine::AnimationClip("Pulse", 0.6f)
-                        .Looping()
-                        .ScaleKeys({{0, {0.3f, 0.3f, 1}}, {0.3f, {0.36f, 0.36f, 1}}, {0.6f, {0.3f, 0.3f, 1}}}));
+    pulse->AddState(
+        engine::AnimationClip("Pulse", 0.6f)
+            .Looping()
+            .ScaleKeys({{0, {0.3f, 0.3f, 1}}, {0.3f, {0.36f, 0.36f, 1}}, {0.6f, {0.3f, 0.3f, 1}}}));
 
     // Aiming arrow. The object turns to the drag direction; the art inside points the other way,
     // from the ball towards where the shot will go, and the power fills it from the ball out.
@@ -294,7 +299,7 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     auto* arrowSprite = AddSprite(art, "Arrow", kArrowOrder);
     arrowSprite->color = {0.75f, 0.95f, 1.f, 0.9f};
     art->transform()->SetLocalPosition({-0.42f, 0, 0});
-    art->transform()->SetLocalEulerAngles({0, 0, 90});         // the art points up; +90 turns it to -x
+    art->transform()->SetLocalEulerAngles({0, 0, 90});       // the art points up; +90 turns it to -x
     art->transform()->SetLocalScale({0.0125f, 0.0140f, 1});  // 0.8 x 2.24 units
     GameObject* track = scene.CreateGameObject("PowerTrack", arrow->transform());
     track->transform()->SetLocalPosition({-0.45f, 0, 0});
@@ -316,15 +321,16 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     handArt->transform()->SetLocalScale({0.011f, 0.011f, 1});
     handArt->transform()->SetLocalPosition({0.2f, -0.8f, 0});  // the fingertip on the hand's origin
     auto* handAnim = hand->AddComponent<engine::Animator>();
-    handAnim->AddState(engine::AnimationClip("Pull", 1.6f)
-                           .Looping()
-                           .PositionKeys({{0, {0, 0, 0}}, {0.3f, {0, 0, 0}}, {1.1f, {0, -2.4f, 0}}, {1.6f, {0, -2.4f, 0}}})
-                           .ColorKeys({{0, {1, 1, 1, 0}},
-                                       {0.2f, {1, 1, 1, 1}},
-                                       {1.2f, {1, 1, 1, 1}},
-                                       {1.5f, {1, 1, 1, 0}},
-                                       {1.6f, {1, 1, 1, 0}}},
-                                      engine::AnimationClip::ColorOf(handSprite)));
+    handAnim->AddState(
+        engine::AnimationClip("Pull", 1.6f)
+            .Looping()
+            .PositionKeys({{0, {0, 0, 0}}, {0.3f, {0, 0, 0}}, {1.1f, {0, -2.4f, 0}}, {1.6f, {0, -2.4f, 0}}})
+            .ColorKeys({{0, {1, 1, 1, 0}},
+                        {0.2f, {1, 1, 1, 1}},
+                        {1.2f, {1, 1, 1, 1}},
+                        {1.5f, {1, 1, 1, 0}},
+                        {1.6f, {1, 1, 1, 0}}},
+                       engine::AnimationClip::ColorOf(handSprite)));
     return parts;
 }
 
@@ -372,7 +378,8 @@ void PlayScene::Build(engine::Scene& scene) {
     AddText(levelText->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 64,
             engine::TextAnchor::MiddleLeft, kTextColor, true);
     RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {40, 0}, {360, 100});
-    drag->MovesCountTxt = AddText(movesText->gameObject(), "Moves: 0", 56, engine::TextAnchor::MiddleCenter, kDimText);
+    drag->MovesCountTxt =
+        AddText(movesText->gameObject(), "Moves: 0", 56, engine::TextAnchor::MiddleCenter, kDimText);
     RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-250, 0}, {80, 80});
     AddImage(coinIcon->gameObject(), "Coin");
     RectTransform* coins = UiRect("Coins", topBar->transform(), {1, 0.5f}, {-110, 0}, {180, 100});
@@ -390,8 +397,8 @@ void PlayScene::Build(engine::Scene& scene) {
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
         float x = (k - (segments - 1) / 2.f) * 118;
-        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22},
-                                     {104, 40});
+        RectTransform* slot =
+            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {104, 40});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
         RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 40});
@@ -419,15 +426,16 @@ void PlayScene::Build(engine::Scene& scene) {
     const Vec2 starPlaces[3] = {{-250, -25}, {0, 20}, {250, -25}};
     const float starSizes[3] = {210, 260, 210};
     for (int i = 0; i < 3; ++i) {
-        RectTransform* star = UiRect("Star" + std::to_string(i + 1), stars->transform(), {0.5f, 0.5f}, starPlaces[i],
-                                     {starSizes[i], starSizes[i]});
+        RectTransform* star = UiRect("Star" + std::to_string(i + 1), stars->transform(), {0.5f, 0.5f},
+                                     starPlaces[i], {starSizes[i], starSizes[i]});
         AddImage(star->gameObject(), "StarEmpty");
     }
     RectTransform* score = UiRect("Score", panelRoot, {0.5f, 0.5f}, {0, -60}, {600, 130});
     RectTransform* scoreCoin = UiRect("Coin", score->transform(), {0.5f, 0.5f}, {-150, 0}, {100, 100});
     AddImage(scoreCoin->gameObject(), "Coin");
     RectTransform* scoreText = UiRect("ScoreText", score->transform(), {0.5f, 0.5f}, {90, 0}, {360, 130});
-    auto* scoreLabel = AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
+    auto* scoreLabel =
+        AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
 
     // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
     RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
@@ -436,7 +444,8 @@ void PlayScene::Build(engine::Scene& scene) {
     rewardImage->preserveAspect = false;
     rewardImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale * 2;
     RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
-    AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor, true);
+    AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor,
+            true);
     AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {});
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};

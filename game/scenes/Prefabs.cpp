@@ -37,10 +37,12 @@ class UiParticles : public engine::Graphic {
     }
     void Draw(engine::UIDrawContext& ctx) override {
         engine::Camera* cam = PixelCamera();
-        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        const float w = static_cast<float>(engine::Screen::width()),
+                    h = static_cast<float>(engine::Screen::height());
         cam->orthographicSize = h / 2;
         cam->transform()->SetPosition({w / 2, h / 2, -10});
-        for (auto* ps : gameObject()->GetComponentsInChildren<engine::ParticleSystem>()) ps->Draw(ctx.graphics, *cam);
+        for (auto* ps : gameObject()->GetComponentsInChildren<engine::ParticleSystem>())
+            ps->Draw(ctx.graphics, *cam);
     }
 
   private:

@@ -112,9 +112,9 @@ TEST_F(CameraRig, APanFollowsTheFingerAndKeepsTheCameraWithinItsXBounds) {
         Vec2 fingerMove;  // pixels on the 540 x 960 screen
         Vec2 expected;    // camera world x, y afterwards
     } cases[] = {
-        {true, 4.9f, {-27, -48}, {5, 1}},   // +1 in x stops at 5; y moves freely
-        {true, 0, {54, 0}, {-2, 0}},        // the content follows the finger: camera goes left
-        {false, -4.5f, {27, 96}, {-5, -2}}, // the mouse pans the same way
+        {true, 4.9f, {-27, -48}, {5, 1}},    // +1 in x stops at 5; y moves freely
+        {true, 0, {54, 0}, {-2, 0}},         // the content follows the finger: camera goes left
+        {false, -4.5f, {27, 96}, {-5, -2}},  // the mouse pans the same way
     };
     for (const auto& c : cases) {
         cam()->SetPosition({c.startX, 0, cam()->position().z});

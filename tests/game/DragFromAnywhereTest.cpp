@@ -27,7 +27,9 @@ int LitSegments(DragFromAnywhere* drag) {
     return lit;
 }
 
-bool Shown(const engine::WeakRef<engine::GameObject>& go) { return go.Get() && go->activeSelf(); }
+bool Shown(const engine::WeakRef<engine::GameObject>& go) {
+    return go.Get() && go->activeSelf();
+}
 
 // One play scene per case: each shot starts from the same rest.
 TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
@@ -38,10 +40,10 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         int segments;
         float angle;
     } cases[] = {
-        {{-3, 0}, {-3, 0, 0}, 1.f, 7, 180},           // straight left: full power, the shot goes right
-        {{0, 1}, {0, 1, 0}, 0.15f, 1, 90},            // short drag up
-        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},          // clamped on both axes
-        {{1, 1}, {1, 1, 0}, 0.2121f, 2, 45},          // m = 1, L = 1.414
+        {{-3, 0}, {-3, 0, 0}, 1.f, 7, 180},   // straight left: full power, the shot goes right
+        {{0, 1}, {0, 1, 0}, 0.15f, 1, 90},    // short drag up
+        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},  // clamped on both axes
+        {{1, 1}, {1, 1, 0}, 0.2121f, 2, 45},  // m = 1, L = 1.414
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
@@ -66,7 +68,8 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         EXPECT_FALSE(Shown(drag->ArrowFiller));
         level.Frames(1);  // the force acts over the next physics step
         // Speed gained = force x step / mass, then one step of the body's drag.
-        const float perUnit = -700 * 0.02f / game::PlayScene::kStrikerMass / (1 + 0.02f * game::PlayScene::kStrikerDrag);
+        const float perUnit =
+            -700 * 0.02f / game::PlayScene::kStrikerMass / (1 + 0.02f * game::PlayScene::kStrikerDrag);
         Vec2 v = level.Body()->velocity();
         EXPECT_NEAR(v.x, c.diff.x * perUnit, 0.02);
         EXPECT_NEAR(v.y, c.diff.y * perUnit, 0.02);
@@ -81,8 +84,8 @@ TEST(DragVectors, ThePowerGrowsWithTheSquareOfTheDragUpToOne) {
     struct Case {
         float power;
         int lit;
-    } thresholds[] = {{0.049f, 0}, {0.05f, 1}, {0.2f, 2}, {0.349f, 2}, {0.35f, 3}, {0.5f, 4},
-                      {0.65f, 5},  {0.83f, 6}, {0.999f, 6}, {1.f, 7}};
+    } thresholds[] = {{0.049f, 0}, {0.05f, 1}, {0.2f, 2},  {0.349f, 2}, {0.35f, 3},
+                      {0.5f, 4},   {0.65f, 5}, {0.83f, 6}, {0.999f, 6}, {1.f, 7}};
     for (const auto& t : thresholds) EXPECT_EQ(DragFromAnywhere::LitSegments(t.power), t.lit) << t.power;
 }
 

@@ -27,7 +27,9 @@ using engine::Vec2;
 
 namespace {
 
-GameObject* Target() { return GameObject::FindWithTag("Player"); }
+GameObject* Target() {
+    return GameObject::FindWithTag("Player");
+}
 
 // Teleports the striker into the target; the trigger fires after the next physics step.
 void EnterGoal(playtest::PlayRun& run) {
@@ -39,7 +41,8 @@ int FilledSlots(CheckCollision* goal) {
     engine::Transform* stars = goal->VictoryScreen->transform()->Find("Panel/Stars");
     int filled = 0;
     for (int i = 0; i < stars->childCount(); ++i)
-        if (stars->GetChild(i)->gameObject()->GetComponent<engine::Image>()->sprite == goal->FilledStar) ++filled;
+        if (stars->GetChild(i)->gameObject()->GetComponent<engine::Image>()->sprite == goal->FilledStar)
+            ++filled;
     return filled;
 }
 

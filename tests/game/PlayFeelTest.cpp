@@ -20,9 +20,9 @@ TEST(PlayFeel, AFullDragCrossesABoardAndComesNearlyToRestWithinTheShot) {
         Vec2 drag;
         float minDistance, maxDistance;
     } cases[] = {
-        {{0, -6}, 14, 16},        // full straight drag: about 15 units, a board's height
-        {{-6, -6}, 19.5f, 22.5f}, // full diagonal: 1.41 times that
-        {{0, -2.6f}, 5.5f, 7.5f}, // the power bar is full from here on
+        {{0, -6}, 14, 16},         // full straight drag: about 15 units, a board's height
+        {{-6, -6}, 19.5f, 22.5f},  // full diagonal: 1.41 times that
+        {{0, -2.6f}, 5.5f, 7.5f},  // the power bar is full from here on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
@@ -35,7 +35,7 @@ TEST(PlayFeel, AFullDragCrossesABoardAndComesNearlyToRestWithinTheShot) {
         run.Shoot(c.drag);
         run.Frames(2);
         EXPECT_LT(run.Body()->velocity().magnitude(), 40);  // far below the cap
-        run.Seconds(2.9f);  // just before the shot ends and stops the ball
+        run.Seconds(2.9f);                                  // just before the shot ends and stops the ball
         ASSERT_TRUE(DragFromAnywhere::StrikerInMovement);
         float distance = Vec2::Distance(run.StrikerPosition(), start);
         EXPECT_GE(distance, c.minDistance);

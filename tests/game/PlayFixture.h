@@ -81,7 +81,9 @@ class PlayRun {
     engine::Camera* Camera() const { return engine::Camera::main(); }
 
     /// The screen point of a world point on the board plane.
-    engine::Vec2 ScreenOf(engine::Vec2 world) const { return Camera()->WorldToScreenPoint({world.x, world.y, 0}).xy(); }
+    engine::Vec2 ScreenOf(engine::Vec2 world) const {
+        return Camera()->WorldToScreenPoint({world.x, world.y, 0}).xy();
+    }
 
     // The pointer handlers, called as the event system would, at world points.
     void Press() {

@@ -8,16 +8,16 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
-#include "engine/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/render/TrailRenderer.h"
-#include "engine/ui/Text.h"
 #include "engine/Scene.h"
+#include "engine/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
@@ -68,8 +68,8 @@ TEST_F(PlaySceneTest, TheSelectedLevelIsBuiltFromTheLevelFile) {
                     placement["CameraSize"].get<float>());
     // A perspective camera at the distance where its 60 degree view shows the camera size.
     EXPECT_FALSE(camera->GetComponent<engine::Camera>()->orthographic);
-    EXPECT_NEAR(camera->transform()->position().z, -placement["CameraSize"].get<float>() / std::tan(engine::kPi / 6),
-                1e-4);
+    EXPECT_NEAR(camera->transform()->position().z,
+                -placement["CameraSize"].get<float>() / std::tan(engine::kPi / 6), 1e-4);
     EXPECT_NE(grid->transform()->Find("TileMap 1"), nullptr);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
 
@@ -144,7 +144,8 @@ TEST(PlaySceneLayout, TheSceneGivesThePlayComponentsWhatTheyUse) {
     ASSERT_NE(camera->transform()->parent(), nullptr);
     EXPECT_NE(camera->transform()->parent()->gameObject()->GetComponent<CameraShake>(), nullptr);
     EXPECT_NE(camera->GetComponent<Zoom_Pan>(), nullptr);
-    EXPECT_EQ(CameraShake::Instance.Get(), camera->transform()->parent()->gameObject()->GetComponent<CameraShake>());
+    EXPECT_EQ(CameraShake::Instance.Get(),
+              camera->transform()->parent()->gameObject()->GetComponent<CameraShake>());
 
     auto* trigger = GameObject::FindWithTag("Player")->GetComponent<engine::CircleCollider2D>();
     ASSERT_NE(trigger, nullptr);

@@ -40,8 +40,8 @@ std::string OneDrag(Vec2 from, Vec2 to, long frame = 30) {
     Vec2 dir = (to - from).normalized();
     Vec2 begin = from + dir * 10;
     char line[160];
-    std::snprintf(line, sizeof line, "@%ld drag %.0f,%.0f -> %.0f,%.0f frames 1 -> %.0f,%.0f frames 12\n", frame,
-                  from.x, from.y, begin.x, begin.y, to.x, to.y);
+    std::snprintf(line, sizeof line, "@%ld drag %.0f,%.0f -> %.0f,%.0f frames 1 -> %.0f,%.0f frames 12\n",
+                  frame, from.x, from.y, begin.x, begin.y, to.x, to.y);
     return line;
 }
 
@@ -53,11 +53,12 @@ std::optional<std::string> FindOneShotWin(int level, Vec2 press, float aim, std:
         for (float sign : {1.f, -1.f}) {
             float a = (aim + sign * spread) * engine::kDeg2Rad;
             for (float length : lengths) {
-                std::string script = "screen 540x960\n" +
-                                     OneDrag(press, press + Vec2{std::cos(a), std::sin(a)} * length);
+                std::string script =
+                    "screen 540x960\n" + OneDrag(press, press + Vec2{std::cos(a), std::sin(a)} * length);
                 playtest::PlayRun run(level);
                 run.PlayScript(engine::InputScript::Parse(script));
-                for (int frame = 0; frame < 30 + 13 + 180 && CheckCollision::GameCounter == 0; ++frame) run.Frames(1);
+                for (int frame = 0; frame < 30 + 13 + 180 && CheckCollision::GameCounter == 0; ++frame)
+                    run.Frames(1);
                 if (CheckCollision::GameCounter > 0 && DragFromAnywhere::MovesCount == 1) return script;
             }
             if (spread == 0) break;
@@ -78,17 +79,15 @@ std::vector<Vec2> Track(playtest::PlayRun& run, int frames) {
 
 TEST(PlayScript, ARecordedThreeShotSessionOnABoardWithSlidersReplaysIdentically) {
     // Level 6: two sliders going opposite ways across a gate.
-    const std::string written =
-        "screen 540x960\n" + OneDrag({270, 500}, {300, 330}, 30) + OneDrag({270, 500}, {180, 380}, 230) +
-        OneDrag({200, 600}, {330, 420}, 430);
+    const std::string written = "screen 540x960\n" + OneDrag({270, 500}, {300, 330}, 30) +
+                                OneDrag({270, 500}, {180, 380}, 230) + OneDrag({200, 600}, {330, 420}, 430);
     const int frames = 700;
 
     std::string recorded;
     std::vector<Vec2> first;
     {
         playtest::PlayRun run(6);
-        auto* recorder =
-            run.engine().AddSystem(std::make_unique<engine::ScriptRecorder>(run.input()));
+        auto* recorder = run.engine().AddSystem(std::make_unique<engine::ScriptRecorder>(run.input()));
         run.PlayScript(engine::InputScript::Parse(written));
         first = Track(run, frames);
         EXPECT_EQ(DragFromAnywhere::MovesCount, 3);
@@ -130,11 +129,12 @@ TEST(PlayScript, ASmallSearchFindsOneShotWins) {
 }
 
 TEST(PlayScript, TheOneShotScriptFinishesLevelOneFromAFreshInstall) {
-    testsupport::TempDir data;  // empty data folder: a new install
+    testsupport::TempDir data;                  // empty data folder: a new install
     engine::Application::SetDebugBuild(false);  // analytics sends only outside development builds
     {
         playtest::PlayRun run(1, /*withHub=*/true, data.str());
-        auto script = engine::InputScript::Load(std::string(KESTRUN_RESOURCE_DIR) + "/scripts/level1-one-shot.txt");
+        auto script =
+            engine::InputScript::Load(std::string(KESTRUN_RESOURCE_DIR) + "/scripts/level1-one-shot.txt");
         ASSERT_TRUE(script);
         run.PlayScript(std::move(*script));
         run.Seconds(6);
