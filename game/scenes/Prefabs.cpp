@@ -34,6 +34,7 @@ class UiParticles : public engine::Graphic {
             ps->shapeRadius *= s;
             ps->gravity = ps->gravity * s;
         }
+        PixelCamera();  // made here, not while the frame is being drawn
     }
     void Draw(engine::UIDrawContext& ctx) override {
         engine::Camera* cam = PixelCamera();
