@@ -36,8 +36,8 @@ struct Settings {
 };
 
 struct Label {
-    std::string title;  // "12  Lanterns"
-    std::string shares; // "1 shot 34%  ·  ≤2 shots 61%"
+    std::string title;   // "12  Lanterns"
+    std::string shares;  // "1 shot 34%  ·  ≤2 shots 61%"
 };
 
 bool ParseInt(const std::string& s, int& out) {
@@ -51,8 +51,8 @@ bool ParseInt(const std::string& s, int& out) {
 std::string Percent(double share) {
     std::ostringstream o;
     if (share <= 0) return "0%";
-    if (share < 0.001) return "<0.1%";
-    o << std::fixed << std::setprecision(share < 0.1 ? 1 : 0) << 100 * share << "%";
+    double p = 100 * share;
+    o << std::fixed << std::setprecision(p >= 10 ? 0 : p >= 1 ? 1 : p >= 0.1 ? 2 : 3) << p << "%";
     return o.str();
 }
 
@@ -101,9 +101,9 @@ std::map<int, Label> Labels(const Settings& s, const std::vector<int>& levels) {
         l.title = std::to_string(n) + "  " + SourceName(s.sources, n);
         auto it = entries.find(n);
         if (it != entries.end()) {
-            l.shares = "1 shot " + Percent(it->second.value("oneShotShare", 0.0)) + "   \u2264 2 shots " +
+            l.shares = "1 shot " + Percent(it->second.value("oneShotShare", 0.0)) + "  \u00b7  \u2264 2: " +
                        Percent(it->second.value("twoShotShare", 0.0));
-            if (!it->second.contains("solution")) l.shares += "   UNSOLVED";
+            if (!it->second.contains("solution")) l.shares = "UNSOLVED  " + l.shares;
         } else {
             l.shares = "not solved yet";
         }
@@ -123,9 +123,9 @@ bool TakeScreenshots(const Settings& s, const std::vector<int>& levels, const fs
             int n = levels[next++];
             std::string shot = (dir / ("level" + std::to_string(n) + ".png")).string();
             std::string data = (dir / ("data" + std::to_string(n))).string();
-            std::vector<std::string> args = {s.game,    "--headless", "--scene",      "PlayScene", "--level",
-                                             std::to_string(n), "--frames", "3", "--screenshot", shot,
-                                             "--data-dir", data,        "--log-level",  "error"};
+            std::vector<std::string> args = {
+                s.game, "--headless",   "--scene", "PlayScene",  "--level", std::to_string(n), "--frames",
+                "3",    "--screenshot", shot,      "--data-dir", data,      "--log-level",     "error"};
             std::fflush(nullptr);
             pid_t pid = fork();
             if (pid == 0) {
@@ -185,7 +185,8 @@ SDL_Surface* Downscale(SDL_Surface* src, int factor) {
 
 TTF_Font* OpenFont(bool bold, int size) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    for (const fs::path& dir : {fs::path(KESTRUN_RESOURCE_DIR) / "fonts", fs::path("/usr/share/fonts/truetype/dejavu")}) {
+    for (const fs::path& dir :
+         {fs::path(KESTRUN_RESOURCE_DIR) / "fonts", fs::path("/usr/share/fonts/truetype/dejavu")}) {
         fs::path p = dir / file;
         if (fs::exists(p))
             if (TTF_Font* f = TTF_OpenFont(p.string().c_str(), size)) return f;
@@ -193,7 +194,8 @@ TTF_Font* OpenFont(bool bold, int size) {
     return nullptr;
 }
 
-void DrawText(SDL_Surface* sheet, TTF_Font* font, const std::string& text, SDL_Color colour, int x, int y, int maxWidth) {
+void DrawText(SDL_Surface* sheet, TTF_Font* font, const std::string& text, SDL_Color colour, int x, int y,
+              int maxWidth) {
     if (!font || text.empty()) return;
     SDL_Surface* t = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
     if (!t) return;
@@ -218,9 +220,11 @@ bool Compose(const Settings& s, const std::vector<int>& levels, const fs::path& 
     TTF_Font* big = OpenFont(true, 24);
     TTF_Font* bold = OpenFont(true, 13);
     TTF_Font* plain = OpenFont(false, 11);
-    if (!big || !bold || !plain) std::fprintf(stderr, "level-sheet: DejaVu fonts not found; labels are left out\n");
-    DrawText(sheet, big, "Kestrun levels " + std::to_string(levels.front()) + "\u2013" + std::to_string(levels.back()) +
-                             ": shares of the searched shots that win",
+    if (!big || !bold || !plain)
+        std::fprintf(stderr, "level-sheet: DejaVu fonts not found; labels are left out\n");
+    DrawText(sheet, big,
+             "Kestrun levels " + std::to_string(levels.front()) + "\u2013" + std::to_string(levels.back()) +
+                 ": shares of the searched shots that win",
              {230, 236, 255, 255}, gap, 14, width - 2 * gap);
     bool ok = true;
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -244,8 +248,9 @@ bool Compose(const Settings& s, const std::vector<int>& levels, const fs::path& 
         const Label& l = labels[n];
         bool unsolved = l.shares.find("UNSOLVED") != std::string::npos;
         DrawText(sheet, bold, l.title, {240, 240, 250, 255}, x, y + thumbH + 5, thumbW);
-        DrawText(sheet, plain, l.shares, unsolved ? SDL_Color{255, 90, 90, 255} : SDL_Color{150, 200, 255, 255}, x,
-                 y + thumbH + 22, thumbW);
+        DrawText(sheet, plain, l.shares,
+                 unsolved ? SDL_Color{255, 90, 90, 255} : SDL_Color{150, 200, 255, 255}, x, y + thumbH + 22,
+                 thumbW);
     }
     if (big) TTF_CloseFont(big);
     if (bold) TTF_CloseFont(bold);
@@ -306,7 +311,8 @@ int LevelSheet::Main(const std::vector<std::string>& args) {
         return 1;
     }
     std::mt19937_64 rng(std::random_device{}());
-    fs::path dir = fs::temp_directory_path() / ("kestrun-sheet-" + std::to_string(getpid()) + "-" + std::to_string(rng() % 100000));
+    fs::path dir = fs::temp_directory_path() /
+                   ("kestrun-sheet-" + std::to_string(getpid()) + "-" + std::to_string(rng() % 100000));
     fs::create_directories(dir);
     bool shots = TakeScreenshots(s, levels, dir);
     if (SDL_Init(0) != 0 || TTF_Init() != 0) {

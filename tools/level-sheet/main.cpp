@@ -4,4 +4,6 @@
 
 #include "tools/level-sheet/LevelSheet.h"
 
-int main(int argc, char** argv) { return levelsheet::LevelSheet::Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    return levelsheet::LevelSheet::Main(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -54,11 +54,11 @@ struct Shot {
 
 /// What a shot (or the shots so far) led to.
 struct ShotResult {
-    bool goal = false;      // the level record was written: the striker reached the target
-    int stars = 0;          // stars of the stored record (0 while no goal)
-    engine::Vec2 rest;      // where the striker stands when the shot has ended
-    long frames = 0;        // frames since the play scene started
-    float closest = 0;      // nearest approach of the striker to the target during the shot
+    bool goal = false;  // the level record was written: the striker reached the target
+    int stars = 0;      // stars of the stored record (0 while no goal)
+    engine::Vec2 rest;  // where the striker stands when the shot has ended
+    long frames = 0;    // frames since the play scene started
+    float closest = 0;  // nearest approach of the striker to the target during the shot
 };
 
 class LevelRun {
@@ -104,8 +104,8 @@ class LevelRun {
         engine_->AddSystem(std::make_unique<engine::Physics2D>());
         engine_->AddSystem(engine::AudioSystem::CreateSilent());
         engine_->AddSystem(std::make_unique<engine::TweenSystem>());
-        OrvoPlugin::OrvoPluginConfig::LoadSettings((std::filesystem::path(dataDir) / "settings.json").string(),
-                                                   false);
+        OrvoPlugin::OrvoPluginConfig::LoadSettings(
+            (std::filesystem::path(dataDir) / "settings.json").string(), false);
         game::RegisterScenes(*engine_);
         engine::Screen::SetSize(kScreenWidth, kScreenHeight);
         engine::InstallInputAndUI(*engine_);

@@ -24,7 +24,9 @@ using Outcome = ShotSearch::Outcome;
 // A forked copy that ran out of time reports this.
 constexpr float kTimedOut = -1;
 
-bool Won(const Outcome& o) { return o.goal > 0.5f && o.stars > 2.5f; }
+bool Won(const Outcome& o) {
+    return o.goal > 0.5f && o.stars > 2.5f;
+}
 
 // Reads everything a child writes until it closes its end (or the time is up).
 bool ReadAll(int fd, std::vector<Outcome>& out, double timeoutSeconds) {
@@ -108,7 +110,8 @@ std::vector<engine::Vec2> ShotSearch::GridDrags() const {
     int n = static_cast<int>(std::lround(2 * LevelRun::kDragLimit / options_.gridStep)) + 1;
     for (int iy = 0; iy < n; ++iy)
         for (int ix = 0; ix < n; ++ix) {
-            engine::Vec2 d{-LevelRun::kDragLimit + ix * options_.gridStep, -LevelRun::kDragLimit + iy * options_.gridStep};
+            engine::Vec2 d{-LevelRun::kDragLimit + ix * options_.gridStep,
+                           -LevelRun::kDragLimit + iy * options_.gridStep};
             if (run_.Fits(d)) drags.push_back(d);
         }
     return drags;
@@ -119,8 +122,8 @@ ShotSearch::Outcome ShotSearch::PlayOne(const Shot& shot) {
     auto out = Fork(
         [&] {
             ShotResult r = run_.Play(shot, !hasObstacles_);
-            return std::vector<Outcome>{{r.goal ? 1.f : 0.f, static_cast<float>(r.stars), r.closest, r.rest.x,
-                                         r.rest.y, 0, 0}};
+            return std::vector<Outcome>{
+                {r.goal ? 1.f : 0.f, static_cast<float>(r.stars), r.closest, r.rest.x, r.rest.y, 0, 0}};
         },
         options_.shotTimeoutSeconds, timedOut);
     if (timedOut || out.empty()) {
@@ -153,7 +156,8 @@ SearchResult ShotSearch::Run() {
     result.obstacles = static_cast<int>(engine::GameObject::FindGameObjectsWithTag("Obstacle_Left").size() +
                                         engine::GameObject::FindGameObjectsWithTag("Obstacle_Right").size());
     hasObstacles_ = result.obstacles > 0;
-    result.waits = hasObstacles_ ? options_.waits : std::vector<int>{options_.waits.empty() ? 0 : options_.waits[0]};
+    result.waits =
+        hasObstacles_ ? options_.waits : std::vector<int>{options_.waits.empty() ? 0 : options_.waits[0]};
     result.gridStep = options_.gridStep;
 
     // 1. The grid, at every release moment.
@@ -212,7 +216,8 @@ SearchResult ShotSearch::Run() {
             }
         }
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
 
     // 3. Probes around the best: a finer grid (and, with sliders, a few frames earlier and later).
     std::vector<Candidate> found;
@@ -226,7 +231,6 @@ SearchResult ShotSearch::Run() {
             if (c.wait >= 3) waits.push_back(c.wait - 3);
             waits.push_back(c.wait + 3);
         }
-        std::vector<std::pair<Shot, int>> probes;  // shot, wait
         struct Probe {
             engine::Vec2 drag;
             int wait;
@@ -238,15 +242,17 @@ SearchResult ShotSearch::Run() {
             std::vector<engine::Vec2> ds;
             for (int dy = -half; dy <= half; ++dy)
                 for (int dx = -half; dx <= half; ++dx) {
-                    engine::Vec2 d{std::clamp(c.drag.x + dx * fine, -LevelRun::kDragLimit, LevelRun::kDragLimit),
-                                   std::clamp(c.drag.y + dy * fine, -LevelRun::kDragLimit, LevelRun::kDragLimit)};
+                    engine::Vec2 d{
+                        std::clamp(c.drag.x + dx * fine, -LevelRun::kDragLimit, LevelRun::kDragLimit),
+                        std::clamp(c.drag.y + dy * fine, -LevelRun::kDragLimit, LevelRun::kDragLimit)};
                     if (!run_.Fits(d)) continue;
                     shots.push_back({d, 0});
                     ds.push_back(d);
                 }
             auto out = Batch(w, shots);
             played_ += static_cast<int>(out.size());
-            for (std::size_t j = 0; j < out.size() && j < ds.size(); ++j) done.push_back({ds[j], w, Won(out[j])});
+            for (std::size_t j = 0; j < out.size() && j < ds.size(); ++j)
+                done.push_back({ds[j], w, Won(out[j])});
         }
         if (done.empty()) continue;
         if (result.wins > 0) {
@@ -263,7 +269,8 @@ SearchResult ShotSearch::Run() {
                 int won = 0, all = 0;
                 for (const auto& q : done) {
                     if (q.wait != p.wait) continue;
-                    if (std::fabs(q.drag.x - p.drag.x) > fine * 1.01f || std::fabs(q.drag.y - p.drag.y) > fine * 1.01f)
+                    if (std::fabs(q.drag.x - p.drag.x) > fine * 1.01f ||
+                        std::fabs(q.drag.y - p.drag.y) > fine * 1.01f)
                         continue;
                     ++all;
                     won += q.won;
@@ -333,7 +340,9 @@ SearchResult ShotSearch::Run() {
                 if (o.extraB > 0) ++result.twoShotFirsts;
             }
             played_ += static_cast<int>(firsts.size()) + result.twoShotSeconds;
-            double p2 = result.twoShotSeconds > 0 ? static_cast<double>(result.twoShotWins) / result.twoShotSeconds : 0;
+            double p2 = result.twoShotSeconds > 0
+                            ? static_cast<double>(result.twoShotWins) / result.twoShotSeconds
+                            : 0;
             result.twoShotShare = p1 + (1 - p1) * p2;
         } else {
             result.twoShotShare = p1;
@@ -357,8 +366,10 @@ nlohmann::json SearchResult::ToJson() const {
     j["closest"] = closest;
     j["candidates"] = nlohmann::json::array();
     for (const auto& c : candidates)
-        j["candidates"].push_back(
-            {{"drag", {c.drag.x, c.drag.y}}, {"wait", c.wait}, {"robustness", c.robustness}, {"neighbours", c.neighbours}});
+        j["candidates"].push_back({{"drag", {c.drag.x, c.drag.y}},
+                                   {"wait", c.wait},
+                                   {"robustness", c.robustness},
+                                   {"neighbours", c.neighbours}});
     j["twoShotFirsts"] = twoShotFirsts;
     j["twoShotSeconds"] = twoShotSeconds;
     j["twoShotWins"] = twoShotWins;

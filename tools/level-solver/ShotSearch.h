@@ -51,9 +51,9 @@ struct SearchResult {
     int obstacles = 0;
     std::vector<int> waits;
     float gridStep = 0;
-    int searched = 0;  // shots of the grid (all release moments)
-    int wins = 0;      // of those, won in one shot with three stars
-    float closest = 0; // nearest approach of any grid shot (0 when one won)
+    int searched = 0;                   // shots of the grid (all release moments)
+    int wins = 0;                       // of those, won in one shot with three stars
+    float closest = 0;                  // nearest approach of any grid shot (0 when one won)
     std::vector<Candidate> candidates;  // best first
     int twoShotFirsts = 0, twoShotSeconds = 0, twoShotWins = 0;
     double twoShotShare = 0;  // estimated share won in at most two shots

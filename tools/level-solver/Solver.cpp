@@ -51,7 +51,8 @@ struct Settings {
 std::string FreshDataDir(const std::string& what) {
     static std::mt19937_64 rng(std::random_device{}());
     fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path dir = base / ("kestrun-solver-" + std::to_string(getpid()) + "-" + what + "-" + std::to_string(rng() % 1000000));
+    fs::path dir = base / ("kestrun-solver-" + std::to_string(getpid()) + "-" + what + "-" +
+                           std::to_string(rng() % 1000000));
     std::error_code ec;
     fs::remove_all(dir, ec);
     return dir.string();
@@ -117,7 +118,8 @@ std::map<int, int> LevelsInFile() {
             if (placement.is_object() && placement.size() >= 3) {
                 const Json& lists = std::next(placement.begin(), 2).value();
                 if (lists.is_object())
-                    for (auto l = lists.begin(); l != lists.end(); ++l) sliders += static_cast<int>(l.value().size());
+                    for (auto l = lists.begin(); l != lists.end(); ++l)
+                        sliders += static_cast<int>(l.value().size());
             }
         }
         levels[n] = sliders;
@@ -150,8 +152,9 @@ std::string Fixed(double v, int digits) {
 
 std::string Percent(double share) {
     if (share <= 0) return "0%";
-    if (share < 0.001) return "<0.1%";
-    return Fixed(100 * share, share < 0.1 ? 1 : 0) + "%";
+    // Two significant digits down to a hundredth of a percent: the hard end of the curve matters.
+    double p = 100 * share;
+    return Fixed(p, p >= 10 ? 0 : p >= 1 ? 1 : p >= 0.1 ? 2 : 3) + "%";
 }
 
 // ---- workers -------------------------------------------------------------------------------
@@ -180,7 +183,8 @@ int RunVerify(int level, const std::string& resultFile, const std::string& candi
         auto parts = Split(c, ',');
         float x = 0, y = 0;
         int wait = 0;
-        if (parts.size() != 3 || !ParseFloat(parts[0], x) || !ParseFloat(parts[1], y) || !ParseInt(parts[2], wait)) {
+        if (parts.size() != 3 || !ParseFloat(parts[0], x) || !ParseFloat(parts[1], y) ||
+            !ParseInt(parts[2], wait)) {
             ++index;
             continue;
         }
@@ -276,30 +280,32 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 std::string ScriptText(int level, const Json& s) {
     auto pt = [](const Json& p) {
-        return std::to_string(std::lround(p[0].get<double>())) + "," + std::to_string(std::lround(p[1].get<double>()));
+        return std::to_string(std::lround(p[0].get<double>())) + "," +
+               std::to_string(std::lround(p[1].get<double>()));
     };
     std::ostringstream o;
     o << "# Level " << level << " in one shot: drag (" << Fixed(s["drag"][0].get<double>(), 3) << ", "
-      << Fixed(s["drag"][1].get<double>(), 3) << ") world units, released on frame " << s["releaseFrame"].get<long>()
-      << ".\n"
+      << Fixed(s["drag"][1].get<double>(), 3) << ") world units, released on frame "
+      << s["releaseFrame"].get<long>() << ".\n"
       << "# kestrun --scene PlayScene --level " << level << " --script <this file>\n"
       << "screen " << LevelRun::kScreenWidth << "x" << LevelRun::kScreenHeight << "\n"
-      << "@" << s["pressFrame"].get<long>() << " drag " << pt(s["press"]) << " -> " << pt(s["begin"]) << " frames 1 -> "
-      << pt(s["release"]) << " frames " << LevelRun::kDragFrames << "\n";
+      << "@" << s["pressFrame"].get<long>() << " drag " << pt(s["press"]) << " -> " << pt(s["begin"])
+      << " frames 1 -> " << pt(s["release"]) << " frames " << LevelRun::kDragFrames << "\n";
     return o.str();
 }
 
 std::string Table(const Json& levels) {
     std::ostringstream o;
-    o << "| level | name | one shot | ≤ 2 shots | solution: drag (x, y), release frame | searched | solve time |\n"
+    o << "| level | name | one shot | ≤ 2 shots | solution: drag (x, y), release frame | searched | solve "
+         "time |\n"
       << "|---:|---|---:|---:|---|---:|---:|\n";
     for (const auto& l : levels) {
         o << "| " << l["level"].get<int>() << " | " << l.value("name", std::string()) << " | "
           << Percent(l.value("oneShotShare", 0.0)) << " | " << Percent(l.value("twoShotShare", 0.0)) << " | ";
         if (l.contains("solution")) {
             const auto& s = l["solution"];
-            o << "(" << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2) << "), "
-              << s["releaseFrame"].get<long>();
+            o << "(" << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2)
+              << "), " << s["releaseFrame"].get<long>();
         } else {
             o << "none";
         }
@@ -333,7 +339,8 @@ int Coordinate(const Settings& settings) {
             return 2;
         }
     // Boards with sliders search several release moments: start them first.
-    std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return (inFile[a] > 0) > (inFile[b] > 0); });
+    std::stable_sort(levels.begin(), levels.end(),
+                     [&](int a, int b) { return (inFile[a] > 0) > (inFile[b] > 0); });
 
     const int jobs = settings.jobs > 0 ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::string self = SelfPath();
@@ -343,8 +350,16 @@ int Coordinate(const Settings& settings) {
     auto searchArgs = [&](int level, const std::string& result) {
         std::string waits;
         for (int w : settings.search.waits) waits += (waits.empty() ? "" : ",") + std::to_string(w);
-        return std::vector<std::string>{self, "--worker", std::to_string(level), "--result", result, "--grid",
-                                        Fixed(settings.search.gridStep, 4), "--waits", waits, "--two-shot",
+        return std::vector<std::string>{self,
+                                        "--worker",
+                                        std::to_string(level),
+                                        "--result",
+                                        result,
+                                        "--grid",
+                                        Fixed(settings.search.gridStep, 4),
+                                        "--waits",
+                                        waits,
+                                        "--two-shot",
                                         std::to_string(settings.search.twoShotFirsts) + "," +
                                             std::to_string(settings.search.twoShotSeconds)};
     };
@@ -392,14 +407,16 @@ int Coordinate(const Settings& settings) {
             std::string candidates;
             if (st.search.contains("candidates"))
                 for (const auto& c : st.search["candidates"])
-                    candidates += (candidates.empty() ? "" : ";") + Fixed(c["drag"][0].get<double>(), 4) + "," +
-                                  Fixed(c["drag"][1].get<double>(), 4) + "," + std::to_string(c["wait"].get<int>());
+                    candidates += (candidates.empty() ? "" : ";") + Fixed(c["drag"][0].get<double>(), 4) +
+                                  "," + Fixed(c["drag"][1].get<double>(), 4) + "," +
+                                  std::to_string(c["wait"].get<int>());
             if (!candidates.empty()) {
                 Job v;
                 v.level = j.level;
                 v.verify = true;
                 v.resultFile = (fs::path(tmp) / ("verify-" + std::to_string(j.level) + ".json")).string();
-                v.args = {self, "--verify", std::to_string(j.level), "--result", v.resultFile, "--candidates", candidates};
+                v.args = {self,           "--verify", std::to_string(j.level), "--result", v.resultFile,
+                          "--candidates", candidates};
                 queue.push_front(v);
             } else {
                 ++done;
@@ -408,13 +425,14 @@ int Coordinate(const Settings& settings) {
         } else {
             st.verify = result ? *result : Json::object();
             ++done;
-            std::fprintf(stderr, "  level %2d: %s, one shot %s (%d/%zu, %.1f s)\n", j.level,
-                         st.verify.contains("solution") ? "solved" : "NOT verified",
-                         Percent(st.search.value("searched", 0) > 0
-                                     ? st.search.value("wins", 0) / static_cast<double>(st.search.value("searched", 1))
-                                     : 0)
-                             .c_str(),
-                         done, levels.size(), st.seconds);
+            std::fprintf(
+                stderr, "  level %2d: %s, one shot %s (%d/%zu, %.1f s)\n", j.level,
+                st.verify.contains("solution") ? "solved" : "NOT verified",
+                Percent(st.search.value("searched", 0) > 0
+                            ? st.search.value("wins", 0) / static_cast<double>(st.search.value("searched", 1))
+                            : 0)
+                    .c_str(),
+                done, levels.size(), st.seconds);
         }
     }
     RemoveDir(tmp);
@@ -478,7 +496,8 @@ int Coordinate(const Settings& settings) {
         std::fprintf(stderr, "level-solver: cannot write %s\n", settings.markdown.c_str());
         return 2;
     }
-    std::fprintf(stderr, "level-solver: %zu levels in %.1f s on %d workers (%u cores); %d without a solution\n",
+    std::fprintf(stderr,
+                 "level-solver: %zu levels in %.1f s on %d workers (%u cores); %d without a solution\n",
                  levels.size(), total, jobs, std::thread::hardware_concurrency(), unsolved);
     return unsolved == 0 ? 0 : 1;
 }
@@ -508,7 +527,8 @@ int Solver::Main(const std::vector<std::string>& args) {
         if (a == "--jobs") {
             if (!value(v) || !ParseInt(v, s.jobs) || s.jobs < 1) return Usage(), 2;
         } else if (a == "--grid") {
-            if (!value(v) || !ParseFloat(v, s.search.gridStep) || s.search.gridStep < 0.02f || s.search.gridStep > 6)
+            if (!value(v) || !ParseFloat(v, s.search.gridStep) || s.search.gridStep < 0.02f ||
+                s.search.gridStep > 6)
                 return Usage(), 2;
         } else if (a == "--waits") {
             if (!value(v)) return Usage(), 2;
@@ -522,7 +542,8 @@ int Solver::Main(const std::vector<std::string>& args) {
         } else if (a == "--two-shot") {
             if (!value(v)) return Usage(), 2;
             auto p = Split(v, ',');
-            if (p.size() != 2 || !ParseInt(p[0], s.search.twoShotFirsts) || !ParseInt(p[1], s.search.twoShotSeconds))
+            if (p.size() != 2 || !ParseInt(p[0], s.search.twoShotFirsts) ||
+                !ParseInt(p[1], s.search.twoShotSeconds))
                 return Usage(), 2;
         } else if (a == "--sources") {
             if (!value(s.sources)) return Usage(), 2;

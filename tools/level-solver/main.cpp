@@ -4,4 +4,6 @@
 
 #include "tools/level-solver/Solver.h"
 
-int main(int argc, char** argv) { return levelsolver::Solver::Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    return levelsolver::Solver::Main(std::vector<std::string>(argv + 1, argv + argc));
+}
