@@ -388,7 +388,7 @@ void PlayScene::Build(engine::Scene& scene) {
 
     // Power meter: seven segments from green to red over dim slots, lit while aiming.
     // It stays in the bottom tenth of the screen, which the boards leave free.
-    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {860, 150});
+    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {700, 150});
     RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, -22}, {400, 44});
     AddText(meterLabel->gameObject(), "POWER", 32, engine::TextAnchor::MiddleCenter, kDimText, true);
     const int segments = static_cast<int>(DragFromAnywhere::kPowerThresholds.size());
@@ -396,16 +396,24 @@ void PlayScene::Build(engine::Scene& scene) {
         float t = static_cast<float>(k) / (segments - 1);
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
-        float x = (k - (segments - 1) / 2.f) * 118;
+        float x = (k - (segments - 1) / 2.f) * 96;
         RectTransform* slot =
-            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {104, 40});
+            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {84, 40});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 40});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, 40});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());
     }
+
+    // Skip the level for a rewarded ad, in the free bottom-right corner beside the meter.
+    RectTransform* skipCorner = UiRect("SkipCorner", overlayRoot, {1, 0}, {-100, 110}, {150, 150});
+    engine::Button* skip = AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold, [] {
+        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
+    });
+    RectTransform* skipBadge = UiRect("AdBadge", skip->transform(), {1, 1}, {-14, -14}, {56, 56});
+    AddImage(skipBadge->gameObject(), "IconAd", kTextColor);
 
     // --- Level-complete panel, above everything; its dim backdrop also blocks the input area.
     engine::Canvas* victory = MakeCanvas("VictoryScreen", "PopUp", 0);
@@ -446,7 +454,9 @@ void PlayScene::Build(engine::Scene& scene) {
     RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
     AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor,
             true);
-    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {});
+    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {
+        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->ShowRewardAd();
+    });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
     AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
