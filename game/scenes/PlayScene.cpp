@@ -34,6 +34,8 @@
 #include "game/Zoom_Pan.h"
 #include "game/scenes/Prefabs.h"
 #include "game/speedController.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 namespace game {
 
@@ -336,9 +338,22 @@ StrikerParts BuildStriker(engine::Scene& scene) {
 
 }  // namespace
 
+namespace {
+// The bottom banner would cover the power meter and the skip button, which share the strip below
+// the board: it is hidden while a level is played (the level list and the store show it again).
+class HideBannerDuringPlay : public engine::Behaviour {
+public:
+    void Start() override {
+        if (auto* hub = OrvoPlugin::PluginManager::Instance())
+            if (auto* ads = hub->adManager()) ads->HideBannerAd();
+    }
+};
+}  // namespace
+
 void PlayScene::Build(engine::Scene& scene) {
     Prefabs::Register();
     BuildCamera(scene);
+    scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
 
     auto* grid = scene.CreateGameObject("Grid");
     auto* loader = grid->AddComponent<JsonSet_>();
