@@ -119,7 +119,7 @@ engine::GameObject* ShellWidgets::GlowTitle(const std::string& name, engine::Tra
     // Wide faint halos first, then a tighter one, then the crisp face.
     struct Layer {
         float outline, alpha;
-    } layers[] = {{36, 0.06f}, {22, 0.12f}, {12, 0.26f}};
+    } layers[] = {{22, 0.10f}, {12, 0.24f}};
     int i = 0;
     for (const Layer& l : layers) {
         engine::Text* halo = Label("Glow " + std::to_string(++i), root->transform(), text, fontSize, {0.5f, 0.5f}, {0, 0},
