@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
+#include "engine/Transform.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Screen.h"
