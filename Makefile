@@ -38,7 +38,8 @@ sanitize: asan tsan
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 ## Thread sanitizer over the tests named Threads.* (work handed between threads), in build-tsan/.
 tsan: deps

@@ -8,6 +8,9 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/StaticResets.h"
+#include "sdk/ads/AdFill.h"
+#include "sdk/ads/AdNetwork.h"
+#include "sdk/ads/AdsSettings.h"
 #include "sdk/analytics/AnalyticsClient.h"
 
 namespace OrvoPlugin {
@@ -15,7 +18,7 @@ namespace OrvoPlugin {
 namespace {
 
 // How a value from a settings file is checked.
-enum class Kind { Fixed, Key, Url, OptionalUrl, Mail };
+enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds };
 
 struct Setting {
     const char* name;
@@ -46,6 +49,10 @@ enum Index {
     kFeedbackUrl,
     kFeedbackMail,
     kAnalyticsCollectorUrl,
+    kAdsNetwork,
+    kAdsFill,
+    kAdsLoadDelay,
+    kAdsAdLength,
     kSettingCount
 };
 
@@ -71,6 +78,12 @@ std::array<Setting, kSettingCount>& Table() {
         {"FEEDBACK_URL", Kind::Url, std::string(kPublisherServer) + "/feedback/pp_feedback.php", {}},
         {"FEEDBACK_MAIL", Kind::Mail, "support@orvogames.example", {}},
         {"ANALYTICS_COLLECTOR_URL", Kind::OptionalUrl, "", {}},
+        // The advertising package stand-in: which network serves, how often it fills, and its
+        // load and play times in seconds.
+        {"ADS_NETWORK", Kind::AdNetwork, "house", {}},
+        {"ADS_FILL", Kind::AdFill, "always", {}},
+        {"ADS_LOAD_DELAY", Kind::Seconds, "1", {}},
+        {"ADS_AD_LENGTH", Kind::Seconds, "5", {}},
     }};
     static const bool filled = [] {
         for (auto& s : table) s.value = s.fallback;
@@ -117,6 +130,15 @@ std::string Rejection(const Setting& s, const std::string& v) {
             return v.empty() || IsHttpUrl(v) ? "" : "is not an http or https address";
         case Kind::Mail:
             return IsMailAddress(v) ? "" : "is not an e-mail address";
+        case Kind::AdNetwork:
+            return sdk::ads::AdNetwork::Parse(v) ? "" : "is not an ad network (house or ironsource)";
+        case Kind::AdFill:
+            return sdk::ads::AdFill::Parse(v) ? "" : "is not always, never or a number from 0 to 1";
+        case Kind::Seconds:
+            return sdk::ads::AdsSettings::ParseSeconds(v) ? ""
+                                                          : "is not a number of seconds from 0 to " +
+                                                                std::to_string(static_cast<int>(
+                                                                    sdk::ads::AdsSettings::kMaxSeconds));
     }
     return "cannot be set";
 }
@@ -167,6 +189,18 @@ const std::string& OrvoPluginConfig::FEEDBACK_MAIL() {
 const std::string& OrvoPluginConfig::ANALYTICS_COLLECTOR_URL() {
     return Value(kAnalyticsCollectorUrl);
 }
+const std::string& OrvoPluginConfig::ADS_NETWORK() {
+    return Value(kAdsNetwork);
+}
+const std::string& OrvoPluginConfig::ADS_FILL() {
+    return Value(kAdsFill);
+}
+const std::string& OrvoPluginConfig::ADS_LOAD_DELAY() {
+    return Value(kAdsLoadDelay);
+}
+const std::string& OrvoPluginConfig::ADS_AD_LENGTH() {
+    return Value(kAdsAdLength);
+}
 
 void OrvoPluginConfig::ResetToDefaults() {
     for (auto& s : Table()) s.value = s.fallback;
@@ -213,12 +247,14 @@ int OrvoPluginConfig::ApplySettings(const std::string& jsonText, const std::stri
             engine::Debug::LogWarning("Settings: unknown setting '" + name + "' in '" + origin + "' ignored");
             continue;
         }
-        if (!value.is_string()) {
+        // Numeric settings may also be written as JSON numbers: {"ADS_LOAD_DELAY": 0}.
+        bool numeric = setting->kind == Kind::Seconds || setting->kind == Kind::AdFill;
+        if (!value.is_string() && !(numeric && value.is_number())) {
             engine::Debug::LogWarning("Settings: " + name + " in '" + origin +
                                       "' must be a text; keeping the built-in value");
             continue;
         }
-        std::string v = value.get<std::string>();
+        std::string v = value.is_string() ? value.get<std::string>() : value.dump();
         if (std::string why = Rejection(*setting, v); !why.empty()) {
             engine::Debug::LogWarning("Settings: " + name + " in '" + origin + "' " + why +
                                       "; keeping the built-in value");

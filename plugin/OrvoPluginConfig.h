@@ -9,7 +9,7 @@
 //
 // A value read from a settings file is checked: addresses must be http(s) with a host, keys 20
 // upper-case letters or digits (or empty, which leaves the analytics SDK unstarted), the mailbox
-// an e-mail address. A bad value keeps the default with a warning. Keys never appear in the log,
+// an e-mail address, the ad settings their own forms (numbers may be JSON numbers). A bad value keeps the default with a warning. Keys never appear in the log,
 // not even masked ones that were accepted; a rejected key is shown masked only.
 #include <string>
 
@@ -41,6 +41,13 @@ class OrvoPluginConfig {
     static const std::string& FEEDBACK_MAIL();
     /// Where the analytics SDK uploads its records; empty (the default) records locally only.
     static const std::string& ANALYTICS_COLLECTOR_URL();
+    /// The advertising package: the network that serves ("house" or "ironsource"), its fill
+    /// ("always", "never" or a probability from 0 to 1), the seconds an ad takes to load and
+    /// the seconds a full-screen ad plays. Defaults: "house", "always", "1", "5".
+    static const std::string& ADS_NETWORK();
+    static const std::string& ADS_FILL();
+    static const std::string& ADS_LOAD_DELAY();
+    static const std::string& ADS_AD_LENGTH();
 
     /// Applies the settings file at path over the defaults. A missing file is normal unless
     /// required (a file named on the command line), then it is a warning. A file that is not a

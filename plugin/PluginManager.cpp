@@ -10,6 +10,8 @@
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/ui/UIManager.h"
 #include "plugin/PluginResources.h"
+#include "plugin/ads/AdManager.h"
+#include "sdk/ads/AdsPackage.h"
 
 #if __has_include("engine/ui/Canvas.h")
 #include "engine/ui/Canvas.h"
@@ -84,12 +86,21 @@ void PluginManager::CreateServices() {
 }
 
 void PluginManager::CreateLocalization() {}
-void PluginManager::CreateAdManager() {}
+void PluginManager::CreateAdManager() {
+    _adManager = std::make_unique<Ads::AdManager>();
+}
 void PluginManager::CreateWebViewManager() {}
+
+void PluginManager::ResetAdManager() {
+    // The new facade subscribes before the old one unsubscribes; each removes only its own
+    // listeners.
+    _adManager = std::make_unique<Ads::AdManager>();
+}
 
 void PluginManager::ReleaseServices() {
     // Reverse start-up order: analytics goes late so that the others' last errors still reach it.
     _moreAppsThumb.reset();
+    _adManager.reset();
     _analytics.reset();
     _ui.reset();
 }
@@ -120,6 +131,8 @@ engine::Canvas* PluginManager::FetchCanvas() {
     for (engine::Scene* scene : eng->loadedScenes())
         for (engine::GameObject* go : scene->AllObjects()) {
             if (go->IsDestroyRequested() || !go->activeInHierarchy()) continue;
+            // The ads' own canvases (banner, full-screen ad) are not the game's UI.
+            if (sdk::ads::AdsPackage::IsPackageObject(go)) continue;
             if (auto* canvas = go->GetComponent<engine::Canvas>()) return canvas;
         }
 #endif

@@ -37,6 +37,9 @@ class UIManager;
 namespace Analytics {
 class AnalyticsManager;
 }
+namespace Ads {
+class AdManager;
+}
 
 class PluginManager : public engine::Behaviour {
   public:
@@ -58,6 +61,13 @@ class PluginManager : public engine::Behaviour {
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
     MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
+    /// The ads facade; ResetAdManager replaces it.
+    Ads::AdManager* adManager() const { return _adManager.get(); }
+
+    /// Replaces the ads facade by a newly built one (used after the personalised-ads choice
+    /// changed): the package starts again, the banner shows again, and the old facade, deleted
+    /// here, hears no more ad events.
+    void ResetAdManager();
 
     /// Raised with true on the main thread when the more-apps browser has closed; several
     /// closings between two frames raise it once.
@@ -95,12 +105,14 @@ class PluginManager : public engine::Behaviour {
     void ReleaseServices();
     // Start-up steps of the services that this version of the plug-in does not carry.
     void CreateLocalization();
-    void CreateAdManager();
     void CreateWebViewManager();
+    // The ads facade: starts the advertising package on this object and shows the banner.
+    void CreateAdManager();
 
     PluginResources* resources_ = nullptr;
     std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
+    std::unique_ptr<Ads::AdManager> _adManager;
     std::unique_ptr<MoreAppsCloseFlag> _moreAppsThumb;
 };
 

@@ -59,7 +59,10 @@ class UIRenderTest : public ::testing::Test {
     void TearDown() override {
         // Images and texts give back their textures before the renderer goes, as at app exit.
         engine.Shutdown();
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (renderer) {
+            Graphics::ReleaseRenderer(renderer);
+            SDL_DestroyRenderer(renderer);
+        }
         if (surface) SDL_FreeSurface(surface);
     }
     void DrawOnly() {
