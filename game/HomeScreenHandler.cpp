@@ -13,6 +13,7 @@
 #include "game/PrefsHandler.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 using engine::PlayerPrefs;
 
@@ -33,9 +34,15 @@ void SetLayer(engine::GameObject* popUp, const char* layer) {
     canvas->sortingLayerName = layer;
 }
 
-void HideBanner() {}
+void HideBanner() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    if (hub && hub->adManager()) hub->adManager()->HideBannerAd();
+}
 
-void ResetAdManager() {}
+// A new ads facade builds its requests from the new "PA" (and shows its banner).
+void ResetAdManager() {
+    if (auto* hub = OrvoPlugin::PluginManager::Instance()) hub->ResetAdManager();
+}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "game/PageSwiper.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 int LevelSelector::SELECTED_LEVEL = 1;
 
@@ -36,7 +37,10 @@ engine::Rect RectOf(GameObject* go) {
     return rt ? rt->rect() : engine::Rect{};
 }
 
-void ShowBanner() {}
+void ShowBanner() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
+}
 
 // A page: a transparent rectangle the size of the strip, so a drag that starts between icons
 // still reaches the swiper.

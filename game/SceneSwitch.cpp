@@ -13,6 +13,7 @@
 #include "game/LevelSelector.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 int SceneSwitch::canShowAd = 0;
 bool SceneSwitch::Enabled = true;
@@ -36,8 +37,11 @@ void LogLevelEvent(const std::string& eventName, int level) {
 // Levels finished during this run (the goal counts them, skipped levels included).
 int LevelsFinishedThisRun() { return 0; }
 
-// Asks the ads facade for an interstitial; true when one is being shown.
-bool ShowInterstitial() { return false; }
+// Asks the ads facade for an interstitial, with no completion handler; true when one is being shown.
+bool ShowInterstitial() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    return hub && hub->adManager() && hub->adManager()->ShowInterstitialAd(nullptr);
+}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "game/PrefsHandler.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ void SetActive(engine::GameObject* go, bool value) {
     if (go) go->SetActive(value);
 }
 
-void ShowBanner() {}
+void ShowBanner() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
+}
 
 int Wrap(int index, int count) {
     if (count <= 0) return 0;
