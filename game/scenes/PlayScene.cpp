@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
+#include "game/SceneSwitch.h"
 
 namespace game {
 
@@ -133,6 +134,13 @@ void PlayScene::Build(engine::Scene& scene) {
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
     for (const auto& name : TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
+
+    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the buttons of the
+    // HUD and of the level-complete panel call the same component.
+    auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
+    navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
+    navigation->replayOnR = true;
+    // --- end of navigation
 }
 
 }  // namespace game
