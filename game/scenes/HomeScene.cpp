@@ -203,18 +203,18 @@ void HomeScene::Build(engine::Scene& scene) {
 
     // --- Privacy pop-up: shown until the player agrees.
     engine::RectTransform* panel = nullptr;
-    GameObject* privacy = W::PopUp(scene, "PrivacyPopUp", {920, 1060}, "PRIVACY", &panel, 10);
+    GameObject* privacy = W::PopUp(scene, "PrivacyPopUp", {920, 940}, "PRIVACY", &panel, 10);
     W::Label("Body", panel->transform(),
              "Kestrun is free because it shows ads. We also count anonymous play statistics to make the "
              "game better.\n\nPlease read our privacy policy and agree to play.",
-             42, {0.5f, 0.5f}, {0, 90}, {760, 520}, W::kText, engine::TextAnchor::UpperCenter);
-    W::TextButton("PrivacyPolicyLink", panel->transform(), "Read the privacy policy", 44, {0.5f, 0}, {0, 330},
+             42, {0.5f, 1}, {0, -420}, {760, 420}, W::kText, engine::TextAnchor::UpperCenter);
+    W::TextButton("PrivacyPolicyLink", panel->transform(), "Read the privacy policy", 44, {0.5f, 0}, {0, 300},
                   {700, 90}, W::kCyan, [hs] {
                       if (auto* h = hs.Get()) h->PrivacyPolicyClicked();
                   });
-    W::Rect("LinkLine", panel->transform(), {0.5f, 0}, {0, 292}, {460, 4})->gameObject()->AddComponent<engine::Image>()->color =
+    W::Rect("LinkLine", panel->transform(), {0.5f, 0}, {0, 262}, {460, 4})->gameObject()->AddComponent<engine::Image>()->color =
         {W::kCyan.r, W::kCyan.g, W::kCyan.b, 0.6f};
-    W::PillButton("AgreeButton", panel->transform(), "I AGREE", "", {0.5f, 0}, {0, 150}, {520, 150}, W::kLime, [hs] {
+    W::PillButton("AgreeButton", panel->transform(), "I AGREE", "", {0.5f, 0}, {0, 135}, {520, 150}, W::kLime, [hs] {
         if (auto* h = hs.Get()) h->IAgreeClicked();
     });
     home->privacyPopUp = privacy;
