@@ -18,7 +18,8 @@ namespace {
 // Trail name -> swatch sprite name, from the sprite manifest's "item" keys.
 std::map<std::string, std::string> ReadTrailIcons() {
     std::map<std::string, std::string> icons;
-    std::filesystem::path manifest = std::filesystem::path(engine::Application::generatedPath()) / "sprites" / "manifest.json";
+    std::filesystem::path manifest =
+        std::filesystem::path(engine::Application::generatedPath()) / "sprites" / "manifest.json";
     std::ifstream in(manifest);
     if (!in) return icons;
     try {
@@ -53,7 +54,9 @@ std::string Catalogue::PriceText(const std::string& item) {
     return pos == std::string::npos ? std::string() : item.substr(pos + 1);
 }
 
-std::string Catalogue::BaseName(const std::string& item) { return item.substr(0, item.find('_')); }
+std::string Catalogue::BaseName(const std::string& item) {
+    return item.substr(0, item.find('_'));
+}
 
 std::optional<int> Catalogue::Price(const std::string& item) {
     std::string text = PriceText(item);
@@ -63,7 +66,8 @@ std::optional<int> Catalogue::Price(const std::string& item) {
     return value;
 }
 
-bool Catalogue::IsInPurchaseList(const std::string& storedList, const std::string& item, const std::string& freeItem) {
+bool Catalogue::IsInPurchaseList(const std::string& storedList, const std::string& item,
+                                 const std::string& freeItem) {
     if (item == freeItem) return true;
     std::stringstream entries(storedList);
     for (std::string entry; std::getline(entries, entry, '-');)
@@ -95,7 +99,8 @@ void Catalogue::StoreSelection(const std::string& category, const std::string& i
 }
 
 std::string Catalogue::SelectedItem(const std::string& category) {
-    return engine::PlayerPrefs::GetString(SelectionKey(category), IsStrikerCategory(category) ? kFreeStriker : kFreeTrail);
+    return engine::PlayerPrefs::GetString(SelectionKey(category),
+                                          IsStrikerCategory(category) ? kFreeStriker : kFreeTrail);
 }
 
 std::string Catalogue::TrailIconName(const std::string& trail) {

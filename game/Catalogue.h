@@ -29,7 +29,8 @@ class Catalogue {
     static std::optional<int> Price(const std::string& item);
     /// Whether `item` is an entry of the purchase list (exact, case-sensitive); the category's
     /// free item always counts as purchased.
-    static bool IsInPurchaseList(const std::string& storedList, const std::string& item, const std::string& freeItem);
+    static bool IsInPurchaseList(const std::string& storedList, const std::string& item,
+                                 const std::string& freeItem);
     /// The same test on the stored list under `key`, an absent key reading as the free item.
     static bool IsPurchased(const std::string& key, const std::string& item, const std::string& freeItem);
     /// "Purchased_Striker" for "Strikers", else "Purchased_Trails".

@@ -80,7 +80,9 @@ void HomeScreenHandler::ShowPersonalizedAdsPopUp(engine::Toggle* toggle) {
     toggle->SetIsOnWithoutNotify(on);
 }
 
-void HomeScreenHandler::HidePersonalizedAdsPopUp() { SetLayer(personalizedAdsPopUp.Get(), "Hidden"); }
+void HomeScreenHandler::HidePersonalizedAdsPopUp() {
+    SetLayer(personalizedAdsPopUp.Get(), "Hidden");
+}
 
 void HomeScreenHandler::TogglePersonalizedAdsSettings(bool status) {
     // Switching off what was never switched on stores nothing.

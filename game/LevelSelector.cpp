@@ -85,7 +85,8 @@ void LevelSelector::Start() {
         amountPerPage = 1;
     }
     int pages = PageCount(amountPerPage);
-    engine::Debug::Log(std::to_string(pages) + ":totalPages     " + std::to_string(amountPerPage) + ":amountPerPage");
+    engine::Debug::Log(std::to_string(pages) + ":totalPages     " + std::to_string(amountPerPage) +
+                       ":amountPerPage");
     LoadPanels(pages);
 }
 
@@ -165,12 +166,14 @@ void LevelSelector::LoadIcons(int numberOfIcons, GameObject* parentObject) {
                     auto* text = tapped->GetComponentInChildren<engine::Text>(true);
                     std::string shown = text ? text->text : "";
                     engine::Transform* page = tapped->transform()->parent();
-                    engine::Debug::Log((page ? page->gameObject()->name : std::string()) + "Tapped on :  " + shown);
+                    engine::Debug::Log((page ? page->gameObject()->name : std::string()) +
+                                       "Tapped on :  " + shown);
                     if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Select");
                     int level = 0;
                     auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), level);
                     if (ec != std::errc() || end != shown.data() + shown.size()) {
-                        engine::Debug::LogWarning("LevelSelector: icon label '" + shown + "' is not a level number");
+                        engine::Debug::LogWarning("LevelSelector: icon label '" + shown +
+                                                  "' is not a level number");
                         return;
                     }
                     StartGamePlay(level);
@@ -202,7 +205,8 @@ void LevelSelector::LoadIcons(int numberOfIcons, GameObject* parentObject) {
 
 void LevelSelector::StartGamePlay(int level) {
     auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics()) hub->analytics()->LogEvent("Level Started", {"Action", std::to_string(level)});
+    if (hub && hub->analytics())
+        hub->analytics()->LogEvent("Level Started", {"Action", std::to_string(level)});
     SELECTED_LEVEL = level;
     engine::SceneManager::LoadScene("PlayScene");
 }

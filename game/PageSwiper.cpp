@@ -14,7 +14,9 @@
 #include "game/AudioHandler.h"
 
 namespace {
-float ScreenWidth() { return static_cast<float>(engine::Screen::width()); }
+float ScreenWidth() {
+    return static_cast<float>(engine::Screen::width());
+}
 }  // namespace
 
 void PageSwiper::Start() {
@@ -87,6 +89,7 @@ void PageSwiper::ShowPageDots() {
         if (!dot) continue;
         bool on = static_cast<int>(i) + 1 == currentPage;
         dot->color = on ? dotOn : dotOff;
-        if (auto* rt = dot->GetComponent<engine::RectTransform>()) rt->SetSizeDelta(on ? engine::Vec2{40, 40} : engine::Vec2{28, 28});
+        if (auto* rt = dot->GetComponent<engine::RectTransform>())
+            rt->SetSizeDelta(on ? engine::Vec2{40, 40} : engine::Vec2{28, 28});
     }
 }

@@ -35,7 +35,9 @@ void LogLevelEvent(const std::string& eventName, int level) {
 }
 
 // Levels finished during this run (the goal counts them, skipped levels included).
-int LevelsFinishedThisRun() { return 0; }
+int LevelsFinishedThisRun() {
+    return 0;
+}
 
 // Asks the ads facade for an interstitial, with no completion handler; true when one is being shown.
 bool ShowInterstitial() {
@@ -45,7 +47,9 @@ bool ShowInterstitial() {
 
 }  // namespace
 
-void SceneSwitch::OpenStore() { engine::SceneManager::LoadScene("ShopScene"); }
+void SceneSwitch::OpenStore() {
+    engine::SceneManager::LoadScene("ShopScene");
+}
 
 void SceneSwitch::OpenLevel() {
     if (!Enabled) return;
@@ -92,7 +96,9 @@ void SceneSwitch::ReplayLevel() {
     engine::SceneManager::LoadScene("PlayScene");
 }
 
-void SceneSwitch::InitCoins() { CoinsHandler::UpdateScreen(); }
+void SceneSwitch::InitCoins() {
+    CoinsHandler::UpdateScreen();
+}
 
 void SceneSwitch::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {

@@ -15,6 +15,10 @@ engine::Vec3 TopRight() {
 }
 }  // namespace
 
-float ScreenSize::GetScreenToWorldWidth() { return TopRight().x * 2; }
+float ScreenSize::GetScreenToWorldWidth() {
+    return TopRight().x * 2;
+}
 
-float ScreenSize::GetScreenToWorldHeight() { return TopRight().y * 2; }
+float ScreenSize::GetScreenToWorldHeight() {
+    return TopRight().y * 2;
+}

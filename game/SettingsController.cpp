@@ -88,11 +88,14 @@ void SettingsController::OpenSettings() {
 void SettingsController::CloseSettings() {
     Fire(settingsButton, "Close");
     // Both buttons come back to one rest position, the music button's.
-    if (engine::GameObject* music = musicButton.Get()) TweenMove(music, Position2D(music), originalPos, kSlideSeconds);
-    if (engine::GameObject* sfx = sfxButton.Get()) TweenMove(sfx, Position2D(sfx), originalPos, kSlideSeconds);
+    if (engine::GameObject* music = musicButton.Get())
+        TweenMove(music, Position2D(music), originalPos, kSlideSeconds);
+    if (engine::GameObject* sfx = sfxButton.Get())
+        TweenMove(sfx, Position2D(sfx), originalPos, kSlideSeconds);
 }
 
-void SettingsController::TweenMove(engine::GameObject* gameObj, engine::Vec2 start, engine::Vec2 end, float time) {
+void SettingsController::TweenMove(engine::GameObject* gameObj, engine::Vec2 start, engine::Vec2 end,
+                                   float time) {
     if (!gameObj) return;
     engine::WeakRef<engine::GameObject> target(gameObj);
     engine::WeakRef<SettingsController> self(this);
@@ -133,7 +136,9 @@ void SettingsController::SfxPressed() {
     PlayerPrefs::Save();
 }
 
-void SettingsController::ResetButton() { Fire(settingsButton, "Idle"); }
+void SettingsController::ResetButton() {
+    Fire(settingsButton, "Idle");
+}
 
 void SettingsController::RemoveListeners() {
     SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get()}, false);

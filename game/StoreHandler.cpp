@@ -105,10 +105,12 @@ void StoreHandler::Buy() {
     CoinsHandler::DebitCoins(purchaseCost);
     auto* hub = OrvoPlugin::PluginManager::Instance();
     if (hub && hub->analytics())
-        hub->analytics()->LogEvent(Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
-                                   {"Action", item});
+        hub->analytics()->LogEvent(
+            Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
+            {"Action", item});
     UpdatePurchase(purchaseCategory, item);
-    engine::Text* cost = Catalogue::IsStrikerCategory(purchaseCategory) ? strikerCostTxt.Get() : trailCostTxt.Get();
+    engine::Text* cost =
+        Catalogue::IsStrikerCategory(purchaseCategory) ? strikerCostTxt.Get() : trailCostTxt.Get();
     if (cost) cost->color = kDimmed;
     engine::Debug::Log("Purchased Successfully!\nPurchase Request: " + Catalogue::BaseName(item) +
                        "\nCost: " + Catalogue::PriceText(item));
@@ -146,8 +148,9 @@ void StoreHandler::RefreshSelectedItem() {
         if (trails[i] && trails[i]->name == SELECTED_TRAIL) currentIndexTrail = static_cast<int>(i);
 }
 
-void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, int index, engine::Image* holder,
-                                 engine::Text* cost, engine::Image* mark, const std::string& selected, bool owned) {
+void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, int index,
+                                 engine::Image* holder, engine::Text* cost, engine::Image* mark,
+                                 const std::string& selected, bool owned) {
     if (index < 0 || index >= static_cast<int>(items.size()) || !items[static_cast<size_t>(index)]) return;
     const engine::SpritePtr& sprite = items[static_cast<size_t>(index)];
     if (holder) holder->sprite = sprite;
@@ -160,8 +163,8 @@ void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, in
 
 void StoreHandler::RefreshStrikerHolder() {
     std::string item = CurrentItem(Catalogue::kStrikers);
-    RefreshHolder(strikers, currentIndexStriker, strikerHolder.Get(), strikerCostTxt.Get(), strikerSelectedImage.Get(),
-                  SELECTED_STRIKER, IsStrikerPurchased(item));
+    RefreshHolder(strikers, currentIndexStriker, strikerHolder.Get(), strikerCostTxt.Get(),
+                  strikerSelectedImage.Get(), SELECTED_STRIKER, IsStrikerPurchased(item));
 }
 
 void StoreHandler::RefreshTrailHolder() {
@@ -190,4 +193,6 @@ void StoreHandler::ShowPrev(const std::string& category) {
     }
 }
 
-void StoreHandler::AddCoins() { CoinsHandler::CreditCoins(50); }
+void StoreHandler::AddCoins() {
+    CoinsHandler::CreditCoins(50);
+}

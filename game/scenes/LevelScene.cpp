@@ -33,20 +33,22 @@ engine::Prefab LevelScene::IconTemplate() {
                 auto* button = root->gameObject()->AddComponent<engine::Button>();
                 button->colors.pressedColor = {0.75f, 0.75f, 0.8f, 1};
                 button->colors.disabledColor = {1, 1, 1, 1};  // the locked frame has its own look
-                engine::Text* number = W::Label("Number", root->transform(), "0", 84, {0.5f, 0.5f}, {0, 22},
-                                                {kIcon, 110}, W::kText, engine::TextAnchor::MiddleCenter, true);
+                engine::Text* number =
+                    W::Label("Number", root->transform(), "0", 84, {0.5f, 0.5f}, {0, 22}, {kIcon, 110},
+                             W::kText, engine::TextAnchor::MiddleCenter, true);
                 number->outlineWidth = 3;
                 number->outlineColor = {0.1f, 0.6f, 0.9f, 0.8f};
-                RectTransform* stars = W::Rect("Stars", root->transform(), {0.5f, 0.5f}, {0, -58}, {kIcon, kStar});
+                RectTransform* stars =
+                    W::Rect("Stars", root->transform(), {0.5f, 0.5f}, {0, -58}, {kIcon, kStar});
                 for (int j = 1; j <= 3; ++j) {
                     float x = (j - 2) * (kStar + 8);
                     float y = j == 2 ? 6.f : 0.f;  // the middle star sits a little higher
-                    W::Picture("Star" + std::to_string(j), stars->transform(), "StarEmpty", {0.5f, 0.5f}, {x, y},
-                               {kStar, kStar})
+                    W::Picture("Star" + std::to_string(j), stars->transform(), "StarEmpty", {0.5f, 0.5f},
+                               {x, y}, {kStar, kStar})
                         ->raycastTarget = false;
                 }
-                W::Picture("StatusImage", root->transform(), "Lock", {0.5f, 0.5f}, {0, -58}, {62, 62})->raycastTarget =
-                    false;
+                W::Picture("StatusImage", root->transform(), "Lock", {0.5f, 0.5f}, {0, -58}, {62, 62})
+                    ->raycastTarget = false;
                 return root->gameObject();
             }};
 }

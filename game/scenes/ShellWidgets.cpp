@@ -56,8 +56,8 @@ engine::GameObject* ShellWidgets::Backdrop(engine::Scene& scene) {
     return bg;
 }
 
-engine::GameObject* ShellWidgets::RootCanvas(engine::Scene& scene, const std::string& name, const std::string& layer,
-                                             int order) {
+engine::GameObject* ShellWidgets::RootCanvas(engine::Scene& scene, const std::string& name,
+                                             const std::string& layer, int order) {
     auto* go = scene.CreateGameObject(name);
     go->AddComponent<RectTransform>();
     auto* canvas = go->AddComponent<engine::Canvas>();
@@ -66,8 +66,8 @@ engine::GameObject* ShellWidgets::RootCanvas(engine::Scene& scene, const std::st
     return go;
 }
 
-RectTransform* ShellWidgets::Rect(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position,
-                                  Vec2 size) {
+RectTransform* ShellWidgets::Rect(const std::string& name, engine::Transform* parent, Vec2 anchor,
+                                  Vec2 position, Vec2 size) {
     RectTransform* rt = RectTransform::Create(name, parent);
     rt->SetAnchors(anchor, anchor);
     rt->SetPivot({0.5f, 0.5f});
@@ -82,8 +82,9 @@ RectTransform* ShellWidgets::Stretch(const std::string& name, engine::Transform*
     return rt;
 }
 
-engine::Image* ShellWidgets::Picture(const std::string& name, engine::Transform* parent, const std::string& sprite,
-                                     Vec2 anchor, Vec2 position, Vec2 size, Color color) {
+engine::Image* ShellWidgets::Picture(const std::string& name, engine::Transform* parent,
+                                     const std::string& sprite, Vec2 anchor, Vec2 position, Vec2 size,
+                                     Color color) {
     auto* image = Rect(name, parent, anchor, position, size)->gameObject()->AddComponent<engine::Image>();
     if (!sprite.empty()) image->sprite = engine::SpriteLibrary::Get(sprite);
     image->color = color;
@@ -91,8 +92,8 @@ engine::Image* ShellWidgets::Picture(const std::string& name, engine::Transform*
     return image;
 }
 
-engine::Image* ShellWidgets::Panel(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position,
-                                   Vec2 size) {
+engine::Image* ShellWidgets::Panel(const std::string& name, engine::Transform* parent, Vec2 anchor,
+                                   Vec2 position, Vec2 size) {
     auto* image = Rect(name, parent, anchor, position, size)->gameObject()->AddComponent<engine::Image>();
     image->sprite = engine::SpriteLibrary::Get("Panel");
     image->type = engine::Image::Type::Sliced;
@@ -113,8 +114,9 @@ engine::Text* ShellWidgets::Label(const std::string& name, engine::Transform* pa
     return label;
 }
 
-engine::GameObject* ShellWidgets::GlowTitle(const std::string& name, engine::Transform* parent, const std::string& text,
-                                            int fontSize, Vec2 anchor, Vec2 position, Vec2 size, Color glow) {
+engine::GameObject* ShellWidgets::GlowTitle(const std::string& name, engine::Transform* parent,
+                                            const std::string& text, int fontSize, Vec2 anchor, Vec2 position,
+                                            Vec2 size, Color glow) {
     RectTransform* root = Rect(name, parent, anchor, position, size);
     // Wide faint halos first, then a tighter one, then the crisp face.
     struct Layer {
@@ -122,8 +124,9 @@ engine::GameObject* ShellWidgets::GlowTitle(const std::string& name, engine::Tra
     } layers[] = {{22, 0.10f}, {12, 0.24f}};
     int i = 0;
     for (const Layer& l : layers) {
-        engine::Text* halo = Label("Glow " + std::to_string(++i), root->transform(), text, fontSize, {0.5f, 0.5f}, {0, 0},
-                                   size, {glow.r, glow.g, glow.b, l.alpha}, engine::TextAnchor::MiddleCenter, true);
+        engine::Text* halo =
+            Label("Glow " + std::to_string(++i), root->transform(), text, fontSize, {0.5f, 0.5f}, {0, 0},
+                  size, {glow.r, glow.g, glow.b, l.alpha}, engine::TextAnchor::MiddleCenter, true);
         halo->outlineWidth = l.outline;
         halo->outlineColor = glow;
         halo->horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
@@ -136,8 +139,9 @@ engine::GameObject* ShellWidgets::GlowTitle(const std::string& name, engine::Tra
     return root->gameObject();
 }
 
-engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transform* parent, const std::string& label,
-                                         const std::string& icon, Vec2 anchor, Vec2 position, Vec2 size, Color tint,
+engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transform* parent,
+                                         const std::string& label, const std::string& icon, Vec2 anchor,
+                                         Vec2 position, Vec2 size, Color tint,
                                          std::function<void()> onClick) {
     RectTransform* rt = Rect(name, parent, anchor, position, size);
     auto* image = rt->gameObject()->AddComponent<engine::Image>();
@@ -155,7 +159,8 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
         float labelWidth = static_cast<float>(label.size()) * size.y * 0.27f;
         float group = iconSize + 18 + labelWidth;
         float iconX = -group / 2 + iconSize / 2;
-        Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {iconX, 0}, {iconSize, iconSize}, kInk)->raycastTarget = false;
+        Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {iconX, 0}, {iconSize, iconSize}, kInk)
+            ->raycastTarget = false;
         textShift = iconX + iconSize / 2 + 18 + labelWidth / 2;
     }
     if (!label.empty())
@@ -164,9 +169,9 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     return button;
 }
 
-engine::Button* ShellWidgets::RoundButton(const std::string& name, engine::Transform* parent, const std::string& icon,
-                                          Vec2 anchor, Vec2 position, float diameter, Color tint,
-                                          std::function<void()> onClick) {
+engine::Button* ShellWidgets::RoundButton(const std::string& name, engine::Transform* parent,
+                                          const std::string& icon, Vec2 anchor, Vec2 position, float diameter,
+                                          Color tint, std::function<void()> onClick) {
     RectTransform* rt = Rect(name, parent, anchor, position, {diameter, diameter});
     auto* image = rt->gameObject()->AddComponent<engine::Image>();
     image->sprite = engine::SpriteLibrary::Get("ButtonRound");
@@ -175,20 +180,22 @@ engine::Button* ShellWidgets::RoundButton(const std::string& name, engine::Trans
     TintStates(button);
     if (onClick) button->onClick.AddListener(std::move(onClick));
     float iconSize = diameter * 0.52f;
-    Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}, kInk)->raycastTarget = false;
+    Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}, kInk)->raycastTarget =
+        false;
     return button;
 }
 
-engine::Button* ShellWidgets::TextButton(const std::string& name, engine::Transform* parent, const std::string& label,
-                                         int fontSize, Vec2 anchor, Vec2 position, Vec2 size, Color color,
-                                         std::function<void()> onClick) {
+engine::Button* ShellWidgets::TextButton(const std::string& name, engine::Transform* parent,
+                                         const std::string& label, int fontSize, Vec2 anchor, Vec2 position,
+                                         Vec2 size, Color color, std::function<void()> onClick) {
     RectTransform* rt = Rect(name, parent, anchor, position, size);
     auto* hit = rt->gameObject()->AddComponent<engine::Image>();
     hit->color = Color::clear();
     auto* button = rt->gameObject()->AddComponent<engine::Button>();
     button->transition = engine::Selectable::Transition::None;
     if (onClick) button->onClick.AddListener(std::move(onClick));
-    Label("Label", rt->transform(), label, fontSize, {0.5f, 0.5f}, {0, 0}, size, color, engine::TextAnchor::MiddleCenter);
+    Label("Label", rt->transform(), label, fontSize, {0.5f, 0.5f}, {0, 0}, size, color,
+          engine::TextAnchor::MiddleCenter);
     return button;
 }
 
@@ -222,8 +229,9 @@ engine::GameObject* ShellWidgets::PopUp(engine::Scene& scene, const std::string&
     return canvas;
 }
 
-engine::Button* ShellWidgets::WorldRoundButton(engine::Scene& scene, const std::string& name, const std::string& icon,
-                                               Vec2 worldPosition, float diameterPixels, Color tint, int order,
+engine::Button* ShellWidgets::WorldRoundButton(engine::Scene& scene, const std::string& name,
+                                               const std::string& icon, Vec2 worldPosition,
+                                               float diameterPixels, Color tint, int order,
                                                std::function<void()> onClick) {
     auto* go = scene.CreateGameObject(name);
     go->transform()->SetPosition({worldPosition.x, worldPosition.y, 0});

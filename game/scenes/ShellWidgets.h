@@ -52,47 +52,52 @@ class ShellWidgets {
                                           const std::string& layer = "Default", int order = 0);
 
     /// A UI rectangle under parent, centred on `anchor` of the parent, moved by `position`.
-    static engine::RectTransform* Rect(const std::string& name, engine::Transform* parent, engine::Vec2 anchor,
-                                       engine::Vec2 position, engine::Vec2 size);
+    static engine::RectTransform* Rect(const std::string& name, engine::Transform* parent,
+                                       engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
     /// A rectangle covering the whole parent.
     static engine::RectTransform* Stretch(const std::string& name, engine::Transform* parent);
-    static engine::Image* Picture(const std::string& name, engine::Transform* parent, const std::string& sprite,
-                                  engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                                  engine::Color color = {1, 1, 1, 1});
+    static engine::Image* Picture(const std::string& name, engine::Transform* parent,
+                                  const std::string& sprite, engine::Vec2 anchor, engine::Vec2 position,
+                                  engine::Vec2 size, engine::Color color = {1, 1, 1, 1});
     /// A glowing 9-slice panel ("Panel").
     static engine::Image* Panel(const std::string& name, engine::Transform* parent, engine::Vec2 anchor,
                                 engine::Vec2 position, engine::Vec2 size);
     static engine::Text* Label(const std::string& name, engine::Transform* parent, const std::string& text,
                                int fontSize, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                               engine::Color color = kText, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                               engine::Color color = kText,
+                               engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                                bool bold = false);
     /// A title with a soft neon glow: blurred copies of the text behind a crisp one.
-    static engine::GameObject* GlowTitle(const std::string& name, engine::Transform* parent, const std::string& text,
-                                         int fontSize, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                                         engine::Color glow);
+    static engine::GameObject* GlowTitle(const std::string& name, engine::Transform* parent,
+                                         const std::string& text, int fontSize, engine::Vec2 anchor,
+                                         engine::Vec2 position, engine::Vec2 size, engine::Color glow);
     /// A pill button ("Button") tinted `tint`, with an optional icon left of its label.
-    static engine::Button* PillButton(const std::string& name, engine::Transform* parent, const std::string& label,
-                                      const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
-                                      engine::Vec2 size, engine::Color tint, std::function<void()> onClick);
+    static engine::Button* PillButton(const std::string& name, engine::Transform* parent,
+                                      const std::string& label, const std::string& icon, engine::Vec2 anchor,
+                                      engine::Vec2 position, engine::Vec2 size, engine::Color tint,
+                                      std::function<void()> onClick);
     /// A round button ("ButtonRound") tinted `tint` with a white icon.
-    static engine::Button* RoundButton(const std::string& name, engine::Transform* parent, const std::string& icon,
-                                       engine::Vec2 anchor, engine::Vec2 position, float diameter, engine::Color tint,
-                                       std::function<void()> onClick);
+    static engine::Button* RoundButton(const std::string& name, engine::Transform* parent,
+                                       const std::string& icon, engine::Vec2 anchor, engine::Vec2 position,
+                                       float diameter, engine::Color tint, std::function<void()> onClick);
     /// A plain text button (links).
-    static engine::Button* TextButton(const std::string& name, engine::Transform* parent, const std::string& label,
-                                      int fontSize, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                                      engine::Color color, std::function<void()> onClick);
+    static engine::Button* TextButton(const std::string& name, engine::Transform* parent,
+                                      const std::string& label, int fontSize, engine::Vec2 anchor,
+                                      engine::Vec2 position, engine::Vec2 size, engine::Color color,
+                                      std::function<void()> onClick);
     /// The coin counter: a coin and a number on an object tagged "Coins".
-    static engine::GameObject* CoinCounter(engine::Transform* parent, engine::Vec2 anchor, engine::Vec2 position);
+    static engine::GameObject* CoinCounter(engine::Transform* parent, engine::Vec2 anchor,
+                                           engine::Vec2 position);
     /// A pop-up: its own root canvas (on "Hidden" until shown) with a dimmed screen that takes
     /// every tap and a glowing panel; returns the canvas object. `panel` gets the panel.
     static engine::GameObject* PopUp(engine::Scene& scene, const std::string& name, engine::Vec2 size,
                                      const std::string& title, engine::RectTransform** panel, int order = 0);
     /// A world sprite with a round collider that clicks like a button (the settings cluster):
     /// a tinted "ButtonRound" with an icon child, at a world position.
-    static engine::Button* WorldRoundButton(engine::Scene& scene, const std::string& name, const std::string& icon,
-                                            engine::Vec2 worldPosition, float diameterPixels, engine::Color tint,
-                                            int order, std::function<void()> onClick);
+    static engine::Button* WorldRoundButton(engine::Scene& scene, const std::string& name,
+                                            const std::string& icon, engine::Vec2 worldPosition,
+                                            float diameterPixels, engine::Color tint, int order,
+                                            std::function<void()> onClick);
 };
 
 }  // namespace game

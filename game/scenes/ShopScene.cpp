@@ -78,16 +78,18 @@ StoreFrame BuildFrame(engine::Scene& scene, const std::string& title) {
     f.preview->raycastTarget = false;
     RectTransform* price = W::Rect("Price", panel->transform(), {0.5f, 0.5f}, {0, -60}, {400, 100});
     W::Picture("Coin", price->transform(), "Coin", {0.5f, 0.5f}, {-80, 0}, {72, 72})->raycastTarget = false;
-    f.costInfo = W::Label("CostInfo", price->transform(), "0", 64, {0.5f, 0.5f}, {50, 0}, {220, 100}, W::kAmber,
-                          engine::TextAnchor::MiddleLeft, true);
-    f.cancel = W::PillButton("CancelButton", panel->transform(), "CANCEL", "", {0.5f, 0}, {-190, 130}, {340, 140},
-                             {0.55f, 0.58f, 0.72f, 1}, nullptr);
-    f.buy = W::PillButton("BuyButton", panel->transform(), "BUY", "", {0.5f, 0}, {190, 130}, {340, 140}, W::kLime, nullptr);
+    f.costInfo = W::Label("CostInfo", price->transform(), "0", 64, {0.5f, 0.5f}, {50, 0}, {220, 100},
+                          W::kAmber, engine::TextAnchor::MiddleLeft, true);
+    f.cancel = W::PillButton("CancelButton", panel->transform(), "CANCEL", "", {0.5f, 0}, {-190, 130},
+                             {340, 140}, {0.55f, 0.58f, 0.72f, 1}, nullptr);
+    f.buy = W::PillButton("BuyButton", panel->transform(), "BUY", "", {0.5f, 0}, {190, 130}, {340, 140},
+                          W::kLime, nullptr);
 
     f.failure = PopUpPanel(f.actionPanel, "PurchaseFailedPanel", {860, 700}, "NOT ENOUGH COINS", &panel);
-    W::Label("Body", panel->transform(), "Finish levels to earn coins: three stars are worth 100.", 44, {0.5f, 0.5f},
-             {0, 40}, {720, 200}, W::kText);
-    f.ok = W::PillButton("OkButton", panel->transform(), "OK", "", {0.5f, 0}, {0, 130}, {340, 140}, W::kCyan, nullptr);
+    W::Label("Body", panel->transform(), "Finish levels to earn coins: three stars are worth 100.", 44,
+             {0.5f, 0.5f}, {0, 40}, {720, 200}, W::kText);
+    f.ok = W::PillButton("OkButton", panel->transform(), "OK", "", {0.5f, 0}, {0, 130}, {340, 140}, W::kCyan,
+                         nullptr);
     return f;
 }
 
@@ -102,22 +104,25 @@ GameObject* Cell(engine::Transform* grid, const std::string& item) {
     frame->color = {0.8f, 0.85f, 1, 0.85f};
 
     RectTransform* tag = W::Rect("PriceTag", cell->transform(), {0.5f, 0}, {0, 44}, {200, 56});
-    W::Label("Price", tag->transform(), Catalogue::PriceText(item), 40, {0.5f, 0.5f}, {14, 0}, {150, 56}, W::kAmber,
-             engine::TextAnchor::MiddleCenter, true);
+    W::Label("Price", tag->transform(), Catalogue::PriceText(item), 40, {0.5f, 0.5f}, {14, 0}, {150, 56},
+             W::kAmber, engine::TextAnchor::MiddleCenter, true);
     bool free = !Catalogue::Price(item);
-    if (!free) W::Picture("Coin", tag->transform(), "Coin", {0.5f, 0.5f}, {-62, 0}, {40, 40})->raycastTarget = false;
+    if (!free)
+        W::Picture("Coin", tag->transform(), "Coin", {0.5f, 0.5f}, {-62, 0}, {40, 40})->raycastTarget = false;
 
     engine::Image* picture = W::Picture("Item", cell->transform(), "", {0.5f, 0.5f}, {0, 26}, {150, 150});
     picture->sprite = Catalogue::DisplaySprite(item);
     picture->raycastTarget = false;
-    engine::Image* ring = W::Picture("Selected", picture->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {186, 186}, W::kLime);
+    engine::Image* ring =
+        W::Picture("Selected", picture->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {186, 186}, W::kLime);
     ring->raycastTarget = false;
     ring->gameObject()->SetActive(false);
     return cell->gameObject();
 }
 
 RectTransform* Grid(engine::Transform* root, const std::string& name, float centreFromTop) {
-    RectTransform* grid = W::Rect(name, root, {0.5f, 1}, {0, -centreFromTop}, {4 * kCell.x + 3 * 20, 2 * kCell.y + 24});
+    RectTransform* grid =
+        W::Rect(name, root, {0.5f, 1}, {0, -centreFromTop}, {4 * kCell.x + 3 * 20, 2 * kCell.y + 24});
     auto* layout = grid->gameObject()->AddComponent<engine::GridLayoutGroup>();
     layout->cellSize = kCell;
     layout->spacing = {20, 24};
@@ -126,7 +131,8 @@ RectTransform* Grid(engine::Transform* root, const std::string& name, float cent
 }
 
 void Heading(engine::Transform* root, const std::string& text, float fromTop) {
-    W::Label(text, root, text, 50, {0.5f, 1}, {0, -fromTop}, {960, 70}, W::kMuted, engine::TextAnchor::MiddleCenter, true);
+    W::Label(text, root, text, 50, {0.5f, 1}, {0, -fromTop}, {960, 70}, W::kMuted,
+             engine::TextAnchor::MiddleCenter, true);
 }
 
 }  // namespace
@@ -143,7 +149,8 @@ void ShopScene::Build(engine::Scene& scene) {
         for (const std::string& item : items) {
             GameObject* cell = Cell(grid->transform(), item);
             auto* button = cell->AddComponent<engine::Button>();
-            engine::WeakRef<engine::Image> picture(cell->transform()->GetChild(1)->gameObject()->GetComponent<engine::Image>());
+            engine::WeakRef<engine::Image> picture(
+                cell->transform()->GetChild(1)->gameObject()->GetComponent<engine::Image>());
             button->onClick.AddListener([sh, picture, preview] {
                 engine::Image* image = picture.Get();
                 if (auto* p = preview.Get(); p && image) p->sprite = image->sprite;
@@ -191,19 +198,22 @@ void ShopScene::BuildPaged(engine::Scene& scene) {
         frame->raycastTarget = false;
         engine::Image* holder = W::Picture("Holder", box->transform(), "", {0.5f, 0.5f}, {0, 60}, {260, 260});
         holder->raycastTarget = false;
-        engine::Image* mark = W::Picture("Selected", holder->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {320, 320}, W::kLime);
+        engine::Image* mark =
+            W::Picture("Selected", holder->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {320, 320}, W::kLime);
         mark->raycastTarget = false;
-        engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70}, W::kAmber,
-                                      engine::TextAnchor::MiddleCenter, true);
-        W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan, [st, category] {
-            if (auto* s = st.Get()) s->ShowPrev(category);
-        });
-        W::RoundButton("Next", box->transform(), "IconNext", {1, 0.5f}, {-110, 60}, 130, W::kCyan, [st, category] {
-            if (auto* s = st.Get()) s->ShowNext(category);
-        });
+        engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70},
+                                      W::kAmber, engine::TextAnchor::MiddleCenter, true);
+        W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan,
+                       [st, category] {
+                           if (auto* s = st.Get()) s->ShowPrev(category);
+                       });
+        W::RoundButton("Next", box->transform(), "IconNext", {1, 0.5f}, {-110, 60}, 130, W::kCyan,
+                       [st, category] {
+                           if (auto* s = st.Get()) s->ShowNext(category);
+                       });
         engine::WeakRef<engine::Image> shown(holder);
-        W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110}, W::kLime,
-                      [st, category, shown, preview] {
+        W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110},
+                      W::kLime, [st, category, shown, preview] {
                           if (auto* p = preview.Get(); p && shown) p->sprite = shown->sprite;
                           if (auto* s = st.Get()) s->Purchase(category);
                       });

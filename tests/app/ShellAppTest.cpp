@@ -13,11 +13,11 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "game/AudioHandler.h"
 #include "game/LevelSelector.h"
 #include "game/SettingsController.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioSource.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -103,8 +103,8 @@ TEST(ShellFirstRun, AFirstRunFromTheScript) {
             const std::string& name = session.engine().activeScene()->name();
             if (scenes.empty() || scenes.back() != name) scenes.push_back(name);
         }
-        EXPECT_EQ(scenes, (std::vector<std::string>{"HomeScene", "PlayScene", "LevelScene", "HomeScene", "ShopScene",
-                                                    "HomeScene"}));
+        EXPECT_EQ(scenes, (std::vector<std::string>{"HomeScene", "PlayScene", "LevelScene", "HomeScene",
+                                                    "ShopScene", "HomeScene"}));
         EXPECT_FALSE(log.Contains("skipped")) << "a script target was missing";
         EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstOpen"), 1);
         EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", 0), 0);

@@ -1,5 +1,6 @@
 // The home screen: the first-run privacy pop-up, "FirstOpen" and "PA", Play, the store, rate us
 // and the quit confirmation.
+#include "ShellFixture.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/ui/Toggle.h"
@@ -7,7 +8,6 @@
 #include "game/HomeScreenHandler.h"
 #include "game/LevelSelector.h"
 #include "support/LogCapture.h"
-#include "ShellFixture.h"
 
 using engine::GameObject;
 using engine::PlayerPrefs;
@@ -24,7 +24,9 @@ class HomeScreenTest : public testsupport::ShellFixture {
         engine::Application::SetOpenURLHandler({});
         ShellFixture::TearDown();
     }
-    HomeScreenHandler* Home() { return GameObject::Find("HomeScreenHandler")->GetComponent<HomeScreenHandler>(); }
+    HomeScreenHandler* Home() {
+        return GameObject::Find("HomeScreenHandler")->GetComponent<HomeScreenHandler>();
+    }
     GameManager* Manager() { return GameObject::Find("GameManager")->GetComponent<GameManager>(); }
     std::vector<std::string> opened;
 };
@@ -61,7 +63,8 @@ TEST_F(HomeScreenTest, ThePrivacyPolicyLinkOpensTheSecurePolicyPage) {
 TEST_F(HomeScreenTest, PersonalisedAdsSwitchFollowsTheStoredChoiceAndStoresOnlyRealChanges) {
     PlayerPrefs::SetInt("FirstOpen", 2);
     Start();
-    auto* toggle = GameObject::Find("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle")->GetComponent<engine::Toggle>();
+    auto* toggle = GameObject::Find("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle")
+                       ->GetComponent<engine::Toggle>();
     ASSERT_NE(toggle, nullptr);
 
     struct Case {

@@ -1,5 +1,6 @@
 // The level-selection screen: pages and icons from the level records, the unlocking rule, the
 // page swiper and the page kept for the run.
+#include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/input/Screen.h"
@@ -11,7 +12,6 @@
 #include "game/LevelInfo.h"
 #include "game/LevelSelector.h"
 #include "game/PageSwiper.h"
-#include "ShellFixture.h"
 
 using engine::GameObject;
 
@@ -32,8 +32,12 @@ class LevelSelectorTest : public testsupport::ShellFixture {
     std::vector<std::string> StarSprites(int n) {
         std::vector<std::string> out;
         for (int j = 1; j <= 3; ++j)
-            out.push_back(
-                Icon(n)->transform()->Find("Stars/Star" + std::to_string(j))->gameObject()->GetComponent<engine::Image>()->sprite->name);
+            out.push_back(Icon(n)
+                              ->transform()
+                              ->Find("Stars/Star" + std::to_string(j))
+                              ->gameObject()
+                              ->GetComponent<engine::Image>()
+                              ->sprite->name);
         return out;
     }
     bool Badge(int n) { return Icon(n)->transform()->Find("StatusImage")->gameObject()->activeSelf(); }

@@ -1,12 +1,12 @@
 // Navigation: next level (wrapping after the last, pacing interstitials in both "FirstOpen"
 // regimes, with the real ads facade), the navigation guard, and the keys.
+#include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
 #include "game/LevelSelector.h"
 #include "game/SceneSwitch.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "sdk/ads/AdsPackage.h"
 #include "support/LogCapture.h"
-#include "ShellFixture.h"
 
 using engine::GameObject;
 using engine::PlayerPrefs;

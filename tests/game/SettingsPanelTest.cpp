@@ -1,12 +1,12 @@
 // The settings cluster on the home screen: sprites tapped through the world picker, the slide
 // that ignores taps while it runs, the two switches, and their survival across app starts.
+#include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "game/AudioHandler.h"
 #include "game/SettingsController.h"
-#include "ShellFixture.h"
 
 using engine::GameObject;
 using engine::PlayerPrefs;
@@ -19,9 +19,13 @@ class SettingsPanelTest : public testsupport::ShellFixture {
         ShellFixture::SetUp();
         PlayerPrefs::SetInt("FirstOpen", 2);  // no privacy pop-up over the cluster
     }
-    SettingsController* Settings() { return GameObject::Find("SettingsController")->GetComponent<SettingsController>(); }
+    SettingsController* Settings() {
+        return GameObject::Find("SettingsController")->GetComponent<SettingsController>();
+    }
     engine::Vec3 Pos(const char* name) { return GameObject::Find(name)->transform()->position(); }
-    std::string State(const char* name) { return GameObject::Find(name)->GetComponent<engine::Animator>()->currentState(); }
+    std::string State(const char* name) {
+        return GameObject::Find(name)->GetComponent<engine::Animator>()->currentState();
+    }
 };
 
 TEST_F(SettingsPanelTest, FirstStartStoresBothSwitchesOnAndShowsThem) {

@@ -123,12 +123,14 @@ class ShellFixture : public ::testing::Test {
         nlohmann::json params;
     };
     std::vector<Event> Events() {
-        if (auto* hub = OrvoPlugin::PluginManager::Instance(); hub && hub->analytics()) hub->analytics()->Flush();
+        if (auto* hub = OrvoPlugin::PluginManager::Instance(); hub && hub->analytics())
+            hub->analytics()->Flush();
         std::vector<Event> out;
         std::ifstream in(dir.path() / "analytics" / "events.jsonl");
         for (std::string line; std::getline(in, line);) {
             auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("event")) out.push_back({j["event"], j.value("params", nlohmann::json::object())});
+            if (j.is_object() && j.contains("event"))
+                out.push_back({j["event"], j.value("params", nlohmann::json::object())});
         }
         return out;
     }

@@ -1,5 +1,6 @@
 // Both store front-ends on their scenes: purchase lists, prices, the pop-ups, the paged
 // carousel's wrap-around, the grid's category by name, and a double Buy that debits once.
+#include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "engine/render/SpriteLibrary.h"
@@ -12,7 +13,6 @@
 #include "game/StoreHandler.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/ShopScene.h"
-#include "ShellFixture.h"
 
 using engine::GameObject;
 using engine::PlayerPrefs;
@@ -35,11 +35,15 @@ TEST(StoreCatalogue, PricesAndPurchaseLists) {
         const char* item;
         bool owned;
     } cases[] = {
-        {"", "Striker1_Free", true},           {"-Striker2_100", "Striker2_100", true},
-        {"-Striker2_100", "striker2_100", false}, {"-Striker2_100-Striker3_200", "Striker3_200", true},
-        {"-Striker2_1000", "Striker2_100", false}, {"Striker1_Free", "Striker4_300", false},
+        {"", "Striker1_Free", true},
+        {"-Striker2_100", "Striker2_100", true},
+        {"-Striker2_100", "striker2_100", false},
+        {"-Striker2_100-Striker3_200", "Striker3_200", true},
+        {"-Striker2_1000", "Striker2_100", false},
+        {"Striker1_Free", "Striker4_300", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Catalogue::IsInPurchaseList(c.list, c.item, "Striker1_Free"), c.owned) << c.list;
+    for (const auto& c : cases)
+        EXPECT_EQ(Catalogue::IsInPurchaseList(c.list, c.item, "Striker1_Free"), c.owned) << c.list;
     EXPECT_FALSE(Catalogue::Price("Striker9_lots"));
     EXPECT_EQ(Catalogue::PriceText("Trail1_Free"), "Free");
 }
@@ -127,7 +131,9 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     PlayerPrefs::SetInt("FirstOpen", 2);
     Start("ShopScene");
     ShopHandler* g = Grid();
-    auto picture = [](const char* item) { return GameObject::Find(std::string("Shop Canvas/StrikerGrid/") + item + "/Item"); };
+    auto picture = [](const char* item) {
+        return GameObject::Find(std::string("Shop Canvas/StrikerGrid/") + item + "/Item");
+    };
     EXPECT_EQ(picture("Striker1_Free")->GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_NEAR(picture("Striker2_100")->GetComponent<engine::Image>()->color.a, 100.f / 255.f, 1e-3);
     EXPECT_TRUE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
@@ -148,8 +154,6 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     EXPECT_TRUE(picture("Striker3_200")->transform()->GetChild(0)->gameObject()->activeSelf());
     EXPECT_FALSE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
     // An owned, selected item pressed again is stored again.
-    PlayerPrefs::DeleteKey("Selected_Striker");
-    PlayerPrefs::SetString("Selected_Striker", "Striker3_200");
     Tap("Shop Canvas/StrikerGrid/Striker3_200");
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");
 
