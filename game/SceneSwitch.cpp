@@ -9,6 +9,7 @@
 #include "engine/StaticResets.h"
 #include "engine/input/Input.h"
 #include "game/AudioHandler.h"
+#include "game/CheckCollision.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelSelector.h"
 #include "plugin/AnalyticsManager.h"
@@ -32,11 +33,6 @@ void PlaySfx(const std::string& name) {
 void LogLevelEvent(const std::string& eventName, int level) {
     auto* hub = OrvoPlugin::PluginManager::Instance();
     if (hub && hub->analytics()) hub->analytics()->LogEvent(eventName, {"Action", std::to_string(level)});
-}
-
-// Levels finished during this run (the goal counts them, skipped levels included).
-int LevelsFinishedThisRun() {
-    return 0;
 }
 
 // Asks the ads facade for an interstitial, with no completion handler; true when one is being shown.
@@ -77,7 +73,7 @@ void SceneSwitch::NextLevel() {
         } else if (ShowInterstitial()) {
             canShowAd = 0;
         }
-    } else if (LevelsFinishedThisRun() >= kFirstRunLevelsBeforeAd && ShowInterstitial()) {
+    } else if (CheckCollision::GameCounter >= kFirstRunLevelsBeforeAd && ShowInterstitial()) {
         engine::PlayerPrefs::SetInt("FirstOpen", 2);
         engine::PlayerPrefs::Save();
         canShowAd = 0;

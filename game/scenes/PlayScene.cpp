@@ -1,17 +1,39 @@
 #include "game/scenes/PlayScene.h"
 
+#include <string>
+
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TilemapRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/CameraShake.h"
+#include "game/CheckCollision.h"
+#include "game/DragFromAnywhere.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
+#include "game/LevelSelector.h"
+#include "game/Obstacle.h"
 #include "game/SceneSwitch.h"
+#include "game/ShockWaveHandler.h"
+#include "game/Zoom_Pan.h"
+#include "game/scenes/Prefabs.h"
+#include "game/speedController.h"
 
 namespace game {
 
@@ -22,6 +44,9 @@ constexpr int kObstacleOrder = 5;
 constexpr int kTargetOrder = 10;
 constexpr int kTrailOrder = 19;
 constexpr int kStrikerOrder = 20;
+constexpr int kStrikeEffectOrder = 18;
+constexpr int kArrowOrder = 22;
+constexpr int kHintOrder = 30;
 
 engine::SpriteRenderer* AddSprite(engine::GameObject* go, const std::string& spriteName, int order) {
     auto* renderer = go->AddComponent<engine::SpriteRenderer>();
@@ -31,11 +56,22 @@ engine::SpriteRenderer* AddSprite(engine::GameObject* go, const std::string& spr
     return renderer;
 }
 
+// A heavy dynamic body: the striker bounces off it as off a wall, and walls stop it (Box2D makes
+// no contacts between kinematic and static bodies). Obstacle sets its velocity every step.
 engine::Prefab ObstacleTemplate(const std::string& tag, const std::string& spriteName) {
     return {tag, [tag, spriteName] {
                 auto* go = engine::GameObject::Create(tag);
                 go->tag = tag;
                 AddSprite(go, spriteName, kObstacleOrder);
+                auto* body = go->AddComponent<engine::Rigidbody2D>();
+                body->SetMass(PlayScene::kObstacleMass);
+                body->SetGravityScale(0);
+                body->SetFreezeRotation(true);
+                body->SetDrag(0);
+                auto* box = go->AddComponent<engine::BoxCollider2D>();
+                box->SetSize({1.5f, 0.5f});  // the art's body
+                box->SetSharedMaterial({0.f, 0.f});
+                go->AddComponent<Obstacle>()->speed = PlayScene::kObstacleSpeed;
                 return go;
             }};
 }
@@ -98,11 +134,211 @@ engine::Prefab PlayScene::LeftObstacleTemplate() {
     return ObstacleTemplate("Obstacle_Left", "ObstacleLeft");
 }
 
-void PlayScene::Build(engine::Scene& scene) {
-    auto* cameraObject = scene.CreateGameObject("Main Camera");
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vec2;
+using engine::Vec3;
+
+// Look of the interface: light on a deep navy board.
+constexpr Color kTextColor{0.93f, 0.97f, 1.f, 1.f};
+constexpr Color kDimText{0.62f, 0.72f, 0.88f, 1.f};
+constexpr Color kGold{1.f, 0.84f, 0.32f, 1.f};
+constexpr Color kPanelTint{1.f, 1.f, 1.f, 1.f};
+// The interface art is drawn at one pixel per canvas unit, while nine-slice borders are scaled as
+// for 100 pixels per unit: this brings the borders back to their drawn size.
+constexpr float kUiSpriteBorderScale = 100;
+
+// A UI rectangle centred on `anchor` of its parent (0..1), shifted by `position` canvas units.
+RectTransform* UiRect(const std::string& name, engine::Transform* parent, Vec2 anchor, Vec2 position,
+                      Vec2 size) {
+    RectTransform* rt = RectTransform::Create(name, parent);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetAnchoredPosition(position);
+    rt->SetSizeDelta(size);
+    return rt;
+}
+
+engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color = Color::white(),
+                        bool raycast = false) {
+    auto* image = go->AddComponent<engine::Image>();
+    image->sprite = sprite.empty() ? nullptr : engine::SpriteLibrary::Get(sprite);
+    image->color = color;
+    image->raycastTarget = raycast;
+    image->preserveAspect = true;
+    return image;
+}
+
+engine::Text* AddText(GameObject* go, const std::string& text, int size, engine::TextAnchor alignment,
+                      Color color = kTextColor, bool bold = false) {
+    auto* label = go->AddComponent<engine::Text>();
+    label->text = text;
+    label->fontSize = size;
+    label->alignment = alignment;
+    label->color = color;
+    label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+    label->horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
+    label->raycastTarget = false;
+    label->outlineWidth = 3;
+    label->outlineColor = {0.02f, 0.02f, 0.1f, 0.9f};
+    return label;
+}
+
+engine::Canvas* MakeCanvas(const std::string& name, const std::string& layer, int order) {
+    RectTransform* rt = RectTransform::Create(name);
+    auto* canvas = rt->gameObject()->AddComponent<engine::Canvas>();
+    canvas->sortingLayerName = layer;
+    canvas->sortingOrder = order;
+    return canvas;
+}
+
+// Until the game shell exists, every way out of the panel reloads the play scene; the guard
+// keeps them quiet while the striker is being pulled in.
+engine::Button* AddButton(engine::Transform* parent, const std::string& name, Vec2 position, float size,
+                          const std::string& icon, Color tint, std::function<void()> onClick) {
+    RectTransform* rt = UiRect(name, parent, {0.5f, 0.5f}, position, {size, size});
+    AddImage(rt->gameObject(), "ButtonRound", tint, true);
+    auto* button = rt->gameObject()->AddComponent<engine::Button>();
+    button->onClick.AddListener([onClick = std::move(onClick)] {
+        if (SceneSwitch::Enabled) onClick();
+    });
+    RectTransform* glyph =
+        UiRect("Icon", rt->transform(), {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
+    AddImage(glyph->gameObject(), icon, {0.04f, 0.05f, 0.14f, 1.f});
+    return button;
+}
+
+void ReloadPlay() {
+    engine::SceneManager::LoadScene(PlayScene::kName);
+}
+
+// World: camera rig, camera, board.
+void BuildCamera(engine::Scene& scene) {
+    // The shake moves the rig about the origin, the pan moves the camera inside it: they never
+    // overwrite each other.
+    GameObject* rig = scene.CreateGameObject("CameraRig");
+    rig->AddComponent<CameraShake>();
+    GameObject* cameraObject = scene.CreateGameObject("Main Camera", rig->transform());
     cameraObject->tag = "MainCamera";
-    cameraObject->transform()->SetPosition({0, 0, -10});
-    cameraObject->AddComponent<engine::Camera>()->orthographic = true;
+    cameraObject->transform()->SetLocalPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = false;
+    camera->cullingMask = ~(1u << Prefabs::kUiEffectLayer);
+    cameraObject->AddComponent<Zoom_Pan>();
+}
+
+struct StrikerParts {
+    GameObject* striker;
+    GameObject* arrow;
+    GameObject* filler;
+    GameObject* effect;
+    GameObject* hand;
+};
+
+// Striker feel. A full straight drag (6 units) gives 4200 x 0.02 / 3.5 = 24 units/s, a full
+// diagonal 34 units/s, far below Box2D's 100 units/s cap. A drag of 1.6/s brings a full shot to
+// rest after about 15 units, well within the 3 s of a shot; 0.75 bounciness keeps banks lively
+// while each wall takes a quarter of the normal speed.
+StrikerParts BuildStriker(engine::Scene& scene) {
+    StrikerParts parts{};
+    GameObject* striker = scene.CreateGameObject("Striker");
+    parts.striker = striker;
+    striker->tag = "Striker";
+    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder);
+    auto* trail = striker->AddComponent<engine::TrailRenderer>();
+    trail->material = engine::SpriteLibrary::GetMaterial(PlayScene::TrailNames().front());
+    trail->sortingOrder = kTrailOrder;
+    trail->blend = engine::BlendMode::Additive;
+
+    auto* body = striker->AddComponent<engine::Rigidbody2D>();
+    body->SetMass(PlayScene::kStrikerMass);
+    body->SetDrag(PlayScene::kStrikerDrag);
+    body->SetGravityScale(0);
+    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
+    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    const engine::PhysicsMaterial2D bouncy{PlayScene::kStrikerFriction, PlayScene::kStrikerBounciness};
+    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(PlayScene::kStrikerRadius);
+    circle->SetSharedMaterial(bouncy);
+    // The box that is off during shots is the square inscribed in the ball: it never reaches past
+    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
+    auto* box = striker->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({PlayScene::kStrikerRadius * 1.41f, PlayScene::kStrikerRadius * 1.41f});
+    box->SetSharedMaterial(bouncy);
+
+    auto* hitSound = striker->AddComponent<engine::AudioSource>();
+    hitSound->clip = engine::AudioClip::Load("WallHit");
+    hitSound->playOnAwake = false;
+    hitSound->SetVolume(0.8f);
+    striker->AddComponent<ShockWaveHandler>();
+    striker->AddComponent<speedController>();
+
+    // Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
+    GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
+    parts.effect = effect;
+    auto* glow = AddSprite(effect, "Glow", kStrikeEffectOrder);
+    glow->color = {0.35f, 0.8f, 1.f, 0.55f};
+    effect->transform()->SetLocalScale({0.028f, 0.028f, 1});
+    GameObject* ring = scene.CreateGameObject("Ring", effect->transform());
+    auto* ringSprite = AddSprite(ring, "Ring", kStrikeEffectOrder);
+    ringSprite->color = {0.55f, 0.9f, 1.f, 0.7f};
+    ring->transform()->SetLocalScale({0.32f, 0.32f, 1});
+    auto* pulse = ring->AddComponent<engine::Animator>();
+    pulse->AddState(
+        engine::AnimationClip("Pulse", 0.6f)
+            .Looping()
+            .ScaleKeys({{0, {0.3f, 0.3f, 1}}, {0.3f, {0.36f, 0.36f, 1}}, {0.6f, {0.3f, 0.3f, 1}}}));
+
+    // Aiming arrow. The object turns to the drag direction; the art inside points the other way,
+    // from the ball towards where the shot will go, and the power fills it from the ball out.
+    GameObject* arrow = scene.CreateGameObject("AimArrow", striker->transform());
+    parts.arrow = arrow;
+    GameObject* art = scene.CreateGameObject("Arrow", arrow->transform());
+    auto* arrowSprite = AddSprite(art, "Arrow", kArrowOrder);
+    arrowSprite->color = {0.75f, 0.95f, 1.f, 0.9f};
+    art->transform()->SetLocalPosition({-0.42f, 0, 0});
+    art->transform()->SetLocalEulerAngles({0, 0, 90});       // the art points up; +90 turns it to -x
+    art->transform()->SetLocalScale({0.0125f, 0.0140f, 1});  // 0.8 x 2.24 units
+    GameObject* track = scene.CreateGameObject("PowerTrack", arrow->transform());
+    track->transform()->SetLocalPosition({-0.45f, 0, 0});
+    track->transform()->SetLocalEulerAngles({0, 0, 180});
+    track->transform()->SetLocalScale({1.6f / 256.f, 0.2f / 24.f, 1});  // a full fill is 1.6 units
+    GameObject* filler = scene.CreateGameObject("PowerFill", track->transform());
+    parts.filler = filler;
+    auto* fillSprite = AddSprite(filler, "PowerFill", kArrowOrder + 1);
+    fillSprite->color = {1.f, 0.62f, 0.15f, 1.f};
+    fillSprite->blend = engine::BlendMode::Alpha;  // a solid bar reads better than added light
+
+    // Drag hint: a hand that presses on the ball and pulls down, over and over.
+    GameObject* hand = scene.CreateGameObject("Hand", striker->transform());
+    parts.hand = hand;
+    hand->SetActive(false);
+    GameObject* handArt = scene.CreateGameObject("HandSprite", hand->transform());
+    auto* handSprite = AddSprite(handArt, "HintHand", kHintOrder);
+    handSprite->blend = engine::BlendMode::Alpha;
+    handArt->transform()->SetLocalScale({0.011f, 0.011f, 1});
+    handArt->transform()->SetLocalPosition({0.2f, -0.8f, 0});  // the fingertip on the hand's origin
+    auto* handAnim = hand->AddComponent<engine::Animator>();
+    handAnim->AddState(
+        engine::AnimationClip("Pull", 1.6f)
+            .Looping()
+            .PositionKeys({{0, {0, 0, 0}}, {0.3f, {0, 0, 0}}, {1.1f, {0, -2.4f, 0}}, {1.6f, {0, -2.4f, 0}}})
+            .ColorKeys({{0, {1, 1, 1, 0}},
+                        {0.2f, {1, 1, 1, 1}},
+                        {1.2f, {1, 1, 1, 1}},
+                        {1.5f, {1, 1, 1, 0}},
+                        {1.6f, {1, 1, 1, 0}}},
+                       engine::AnimationClip::ColorOf(handSprite)));
+    return parts;
+}
+
+}  // namespace
+
+void PlayScene::Build(engine::Scene& scene) {
+    Prefabs::Register();
+    BuildCamera(scene);
 
     auto* grid = scene.CreateGameObject("Grid");
     auto* loader = grid->AddComponent<JsonSet_>();
@@ -112,34 +348,156 @@ void PlayScene::Build(engine::Scene& scene) {
     loader->leftObstacle = LeftObstacleTemplate();
 
     // The store's first items are the look a player has before choosing anything.
-    auto* striker = scene.CreateGameObject("Striker");
-    striker->tag = "Striker";
-    AddSprite(striker, StrikerNames().front(), kStrikerOrder);
-    auto* trail = striker->AddComponent<engine::TrailRenderer>();
-    trail->material = engine::SpriteLibrary::GetMaterial(TrailNames().front());
-    trail->sortingOrder = kTrailOrder;
-    trail->blend = engine::BlendMode::Additive;
+    StrikerParts striker = BuildStriker(scene);
 
     auto* target = scene.CreateGameObject("Target");
     target->tag = "Player";
     AddSprite(target, "Target", kTargetOrder);
+    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
+    trigger->SetIsTrigger(true);
+    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
+    auto* goal = target->AddComponent<CheckCollision>();
 
-    auto* coins = scene.CreateGameObject("Coins");
-    coins->tag = "Coins";
-    coins->AddComponent<engine::Text>();
+    // --- Input: a transparent canvas under every other one takes the presses that nothing
+    // else takes.
+    engine::Canvas* inputCanvas = MakeCanvas("InputArea", "Default", 0);
+    AddImage(inputCanvas->gameObject(), "", Color::clear(), true);
+    auto* drag = inputCanvas->gameObject()->AddComponent<DragFromAnywhere>();
+    drag->Striker = striker.striker;
+    drag->ArrowVisible = striker.arrow;
+    drag->ArrowFiller = striker.filler;
+    drag->strikeEffect = striker.effect;
+    drag->Hand = striker.hand;
+
+    // --- In-play overlay: nothing on it takes the pointer.
+    engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
+    engine::Transform* overlayRoot = overlay->transform();
+    RectTransform* topBar = UiRect("TopBar", overlayRoot, {0.5f, 1}, {0, -95}, {1080, 190});
+    AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
+    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0, 0.5f}, {230, 0}, {400, 100});
+    AddText(levelText->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 64,
+            engine::TextAnchor::MiddleLeft, kTextColor, true);
+    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {40, 0}, {360, 100});
+    drag->MovesCountTxt =
+        AddText(movesText->gameObject(), "Moves: 0", 56, engine::TextAnchor::MiddleCenter, kDimText);
+    RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-250, 0}, {80, 80});
+    AddImage(coinIcon->gameObject(), "Coin");
+    RectTransform* coins = UiRect("Coins", topBar->transform(), {1, 0.5f}, {-110, 0}, {180, 100});
+    coins->gameObject()->tag = "Coins";
+    AddText(coins->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+
+    // Power meter: seven segments from green to red over dim slots, lit while aiming.
+    // It stays in the bottom tenth of the screen, which the boards leave free.
+    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {860, 150});
+    RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, -22}, {400, 44});
+    AddText(meterLabel->gameObject(), "POWER", 32, engine::TextAnchor::MiddleCenter, kDimText, true);
+    const int segments = static_cast<int>(DragFromAnywhere::kPowerThresholds.size());
+    for (int k = 0; k < segments; ++k) {
+        float t = static_cast<float>(k) / (segments - 1);
+        Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
+                              : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
+        float x = (k - (segments - 1) / 2.f) * 118;
+        RectTransform* slot =
+            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {104, 40});
+        auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
+        slotImage->preserveAspect = false;
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 40});
+        AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
+        lit->gameObject()->SetActive(false);
+        drag->levelInc.push_back(lit->gameObject());
+    }
+
+    // --- Level-complete panel, above everything; its dim backdrop also blocks the input area.
+    engine::Canvas* victory = MakeCanvas("VictoryScreen", "PopUp", 0);
+    GameObject* victoryScreen = victory->gameObject();
+    AddImage(victoryScreen, "", {0.01f, 0.01f, 0.05f, 0.78f}, true);
+    RectTransform* panel = UiRect("Panel", victory->transform(), {0.5f, 0.5f}, {0, 30}, {920, 1240});
+    auto* panelImage = AddImage(panel->gameObject(), "Panel", kPanelTint);
+    panelImage->type = engine::Image::Type::Sliced;
+    panelImage->preserveAspect = false;
+    panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
+    engine::Transform* panelRoot = panel->transform();
+    RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
+    AddText(title->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 60,
+            engine::TextAnchor::MiddleCenter, kDimText, true);
+    RectTransform* subtitle = UiRect("Subtitle", panelRoot, {0.5f, 1}, {0, -215}, {800, 110});
+    AddText(subtitle->gameObject(), "COMPLETE!", 92, engine::TextAnchor::MiddleCenter, kTextColor, true);
+    RectTransform* stars = UiRect("Stars", panelRoot, {0.5f, 1}, {0, -450}, {800, 300});
+    const Vec2 starPlaces[3] = {{-250, -25}, {0, 20}, {250, -25}};
+    const float starSizes[3] = {210, 260, 210};
+    for (int i = 0; i < 3; ++i) {
+        RectTransform* star = UiRect("Star" + std::to_string(i + 1), stars->transform(), {0.5f, 0.5f},
+                                     starPlaces[i], {starSizes[i], starSizes[i]});
+        AddImage(star->gameObject(), "StarEmpty");
+    }
+    RectTransform* score = UiRect("Score", panelRoot, {0.5f, 0.5f}, {0, -60}, {600, 130});
+    RectTransform* scoreCoin = UiRect("Coin", score->transform(), {0.5f, 0.5f}, {-150, 0}, {100, 100});
+    AddImage(scoreCoin->gameObject(), "Coin");
+    RectTransform* scoreText = UiRect("ScoreText", score->transform(), {0.5f, 0.5f}, {90, 0}, {360, 130});
+    auto* scoreLabel =
+        AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
+
+    // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
+    RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
+    auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
+    rewardImage->type = engine::Image::Type::Sliced;
+    rewardImage->preserveAspect = false;
+    rewardImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale * 2;
+    RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
+    AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor,
+            true);
+    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {});
+
+    const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
+        int level = LevelSelector::SELECTED_LEVEL;
+        LevelSelector::SELECTED_LEVEL = level >= LevelSelector::numberOfLevels ? 1 : level + 1;
+        ReloadPlay();
+    });
+    victoryScreen->SetActive(false);
+
+    goal->VictoryScreen = victoryScreen;
+    goal->OverlayScreen = overlay->gameObject();
+    goal->FilledStar = engine::SpriteLibrary::Get("StarFilled");
+    goal->ScoreText = scoreLabel;
+    goal->RewardAdPanel = reward->gameObject();
 
     auto* handler = scene.CreateGameObject("GameHandler")->AddComponent<GameHandler>();
-    handler->striker = striker;
+    handler->striker = striker.striker;
     for (const auto& name : StrikerNames())
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
     for (const auto& name : TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
 
-    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the buttons of the
-    // HUD and of the level-complete panel call the same component.
+    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons
+    // and the in-play buttons under the top bar (levels, replay, home) go through SceneSwitch,
+    // whose own guard keeps replay and back quiet while the striker is pulled in (next is not
+    // guarded).
     auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
     navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
     navigation->replayOnR = true;
+    engine::WeakRef<SceneSwitch> nav(navigation);
+    auto call = [nav](void (SceneSwitch::*operation)()) {
+        return [nav, operation] {
+            if (SceneSwitch* s = nav.Get()) (s->*operation)();
+        };
+    };
+    auto rewire = [](engine::Transform* root, const char* name, std::function<void()> fn) {
+        engine::Transform* t = root->Find(name);
+        auto* button = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
+        if (!button) return;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener(std::move(fn));
+    };
+    rewire(panelRoot, "BackButton", call(&SceneSwitch::OpenLevel));
+    rewire(panelRoot, "ReplayButton", call(&SceneSwitch::ReplayLevel));
+    rewire(panelRoot, "NextButton", call(&SceneSwitch::NextLevel));
+    const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
+    AddButton(overlayRoot, "LevelsButton", {-460, 740}, 110, "IconBack", navTint, call(&SceneSwitch::OpenLevel));
+    AddButton(overlayRoot, "HudReplayButton", {-330, 740}, 110, "IconReplay", navTint, call(&SceneSwitch::ReplayLevel));
+    AddButton(overlayRoot, "HomeButton", {460, 740}, 110, "IconHome", navTint, call(&SceneSwitch::OpenHome));
     // --- end of navigation
 }
 

@@ -2,9 +2,12 @@
 // The play scene: one scene for every level. The board object "Grid" loads the selected level
 // from the level file when the scene starts (JsonSet_); GameHandler dresses the striker.
 //
-// Objects: "Main Camera" (tag "MainCamera", orthographic, z = -10), "Grid" (JsonSet_ with the tile
-// palette, the layer template and both obstacle templates), "Striker" (tag "Striker"), "Target"
-// (tag "Player"), "Coins" (tag "Coins", the coin counter) and "GameHandler".
+// World: "CameraRig" (CameraShake) with its child "Main Camera" (tag "MainCamera", a perspective
+// camera framed from the level's camera size, Zoom_Pan), "Grid", "Striker" (tag "Striker"; its
+// children are the aiming arrow "AimArrow", the shot halo "StrikeEffect" and the hint "Hand"),
+// "Target" (tag "Player", the goal CheckCollision), "GameHandler".
+// UI: "InputArea" (a screen-covering canvas that takes every press: DragFromAnywhere), "Overlay"
+// (level number, moves, coins, the power meter), "VictoryScreen" (the level-complete panel).
 #include <string>
 #include <vector>
 
@@ -21,6 +24,16 @@ class PlayScene {
   public:
     static constexpr const char* kName = "PlayScene";
 
+    // Feel of the striker and the obstacles (see the comments in PlayScene.cpp).
+    static constexpr float kStrikerMass = 3.5f;
+    static constexpr float kStrikerDrag = 1.6f;
+    static constexpr float kStrikerBounciness = 0.75f;
+    static constexpr float kStrikerFriction = 0.1f;
+    static constexpr float kStrikerRadius = 0.3f;
+    static constexpr float kObstacleSpeed = 2.f;
+    static constexpr float kObstacleMass = 1000.f;
+    static constexpr float kTargetTriggerRadius = 0.3f;
+
     /// Solid tiles (one per colour theme) and tiles that are only drawn, named like their sprites.
     static const std::vector<std::string>& WallTileNames();
     static const std::vector<std::string>& FloorTileNames();
@@ -33,7 +46,8 @@ class PlayScene {
     static std::vector<engine::TilePtr> TilePalette();
     /// An empty tile layer: a Tilemap drawn additively.
     static engine::Prefab LayerTemplate();
-    /// The obstacle templates, tagged "Obstacle_Right" / "Obstacle_Left".
+    /// The obstacle templates, tagged "Obstacle_Right" / "Obstacle_Left": a heavy dynamic body
+    /// with a 1.5 x 0.5 box and an Obstacle sliding at kObstacleSpeed.
     static engine::Prefab RightObstacleTemplate();
     static engine::Prefab LeftObstacleTemplate();
 

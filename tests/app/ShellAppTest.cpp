@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/AudioHandler.h"
 #include "game/LevelSelector.h"
 #include "game/SettingsController.h"
@@ -92,24 +93,32 @@ TEST(ShellFirstRun, AFirstRunFromTheScript) {
     testsupport::TempDir dir;
     app::Options o = Headless(dir);
     o.scriptFile = std::string(KESTRUN_RESOURCE_DIR) + "/scripts/shell-first-run.txt";
-    o.frames = 600;
-    {
-        app::AppSession session(o);
-        ASSERT_TRUE(session.ok()) << session.error();
-        testsupport::LogCapture log;
-        std::vector<std::string> scenes;
-        for (int i = 0; i < 600 && !session.engine().quitRequested(); ++i) {
-            session.Step();
-            const std::string& name = session.engine().activeScene()->name();
-            if (scenes.empty() || scenes.back() != name) scenes.push_back(name);
+    app::AppSession session(o);
+    ASSERT_TRUE(session.ok()) << session.error();
+    testsupport::LogCapture log;
+    std::vector<std::string> scenes;
+    std::vector<int> levels;
+    for (int i = 0; i < 1200; ++i) {
+        session.Step();
+        const std::string& name = session.engine().activeScene()->name();
+        if (scenes.empty() || scenes.back() != name) {
+            scenes.push_back(name);
+            if (name == "PlayScene") levels.push_back(LevelSelector::SELECTED_LEVEL);
         }
-        EXPECT_EQ(scenes, (std::vector<std::string>{"HomeScene", "PlayScene", "LevelScene", "HomeScene",
-                                                    "ShopScene", "HomeScene"}));
-        EXPECT_FALSE(log.Contains("skipped")) << "a script target was missing";
-        EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstOpen"), 1);
-        EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", 0), 0);
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey("Purchased_Striker"));
     }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"HomeScene", "PlayScene", "LevelScene", "HomeScene",
+                                                "ShopScene", "HomeScene", "PlayScene"}));
+    EXPECT_FALSE(log.Contains("skipped")) << "a script target was missing";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstOpen"), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("Purchased_Striker"), "-Striker2_100");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("Selected_Striker"), "Striker2_100");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Coins", -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 2);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), 1);
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 2);
+    auto* striker = engine::GameObject::FindWithTag("Striker")->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(striker->sprite->name, "Striker2_100");
 }
 
 }  // namespace

@@ -1,21 +1,33 @@
 // The play scene as the app builds it, with the shipped level file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/CameraShake.h"
+#include "game/CheckCollision.h"
+#include "game/DragFromAnywhere.h"
 #include "game/LevelSelector.h"
+#include "game/SceneSwitch.h"
+#include "game/Zoom_Pan.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PlayScene.h"
 #include "support/TempDir.h"
+#include "tests/game/PlayFixture.h"
 
 using engine::GameObject;
 
@@ -54,7 +66,10 @@ TEST_F(PlaySceneTest, TheSelectedLevelIsBuiltFromTheLevelFile) {
     EXPECT_FLOAT_EQ(target->transform()->position().y, placement["TargetPosition"][1].get<float>());
     EXPECT_FLOAT_EQ(camera->GetComponent<engine::Camera>()->orthographicSize,
                     placement["CameraSize"].get<float>());
-    EXPECT_FLOAT_EQ(camera->transform()->position().z, -10);
+    // A perspective camera at the distance where its 60 degree view shows the camera size.
+    EXPECT_FALSE(camera->GetComponent<engine::Camera>()->orthographic);
+    EXPECT_NEAR(camera->transform()->position().z,
+                -placement["CameraSize"].get<float>() / std::tan(engine::kPi / 6), 1e-4);
     EXPECT_NE(grid->transform()->Find("TileMap 1"), nullptr);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
 
@@ -97,6 +112,87 @@ TEST(LevelSelectorRun, TheSelectedLevelIsBackToOneAtEveryAppStart) {
     }
     engine::Engine second;
     EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 1);
+}
+
+}  // namespace
+
+// What the play components expect to find in the scene, and the panel's ways out.
+namespace {
+
+TEST(PlaySceneLayout, TheSceneGivesThePlayComponentsWhatTheyUse) {
+    playtest::PlayRun run(2);
+    CheckCollision* goal = run.Goal();
+    ASSERT_NE(goal, nullptr);
+    GameObject* victory = goal->VictoryScreen.Get();
+    ASSERT_NE(victory, nullptr);
+    EXPECT_FALSE(victory->activeSelf());
+    EXPECT_EQ(victory->transform()->GetChild(0)->gameObject()->name, "Panel");  // the effect parent
+    engine::Transform* stars = victory->transform()->Find("Panel/Stars");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->childCount(), 3);
+    EXPECT_TRUE(goal->FilledStar);
+    EXPECT_TRUE(goal->OverlayScreen->activeSelf());
+    EXPECT_TRUE(engine::Resources::FindPrefab("Prefabs/CFX2_PickupStar"));
+    EXPECT_TRUE(engine::Resources::FindPrefab("Prefabs/ShockWave"));
+
+    DragFromAnywhere* drag = run.Drag();
+    EXPECT_EQ(drag->levelInc.size(), 7u);
+    EXPECT_FLOAT_EQ(drag->dragLimit, 6);
+    EXPECT_EQ(drag->Striker.Get(), run.Striker());
+    // Shake on the rig, pan and zoom on the camera inside it.
+    GameObject* camera = GameObject::FindWithTag("MainCamera");
+    ASSERT_NE(camera->transform()->parent(), nullptr);
+    EXPECT_NE(camera->transform()->parent()->gameObject()->GetComponent<CameraShake>(), nullptr);
+    EXPECT_NE(camera->GetComponent<Zoom_Pan>(), nullptr);
+    EXPECT_EQ(CameraShake::Instance.Get(),
+              camera->transform()->parent()->gameObject()->GetComponent<CameraShake>());
+
+    auto* trigger = GameObject::FindWithTag("Player")->GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger());
+    auto* body = run.Body();
+    EXPECT_TRUE(body->freezeRotation());
+    EXPECT_EQ(body->collisionDetectionMode(), engine::CollisionDetectionMode2D::Continuous);
+    EXPECT_NE(run.Striker()->GetComponent<engine::BoxCollider2D>(), nullptr);
+}
+
+engine::Button* PanelButton(const char* name) {
+    engine::Transform* panel = CheckCollision::Instance->VictoryScreen->transform()->Find("Panel");
+    return panel->Find(name)->gameObject()->GetComponent<engine::Button>();
+}
+
+TEST(PlaySceneLayout, ThePanelButtonsNavigateAndNextAdvancesTheLevel) {
+    struct Case {
+        int level;
+        const char* button;
+        int selected;
+        const char* scene;
+    } cases[] = {{1, "NextButton", 2, "PlayScene"},
+                 {60, "NextButton", 1, "PlayScene"},
+                 {5, "ReplayButton", 5, "PlayScene"},
+                 {5, "BackButton", 5, "LevelScene"}};
+    for (const auto& c : cases) {
+        playtest::PlayRun run(c.level);
+        engine::WeakRef<GameObject> oldStriker(run.Striker());
+        PanelButton(c.button)->onClick.Invoke();
+        EXPECT_EQ(LevelSelector::SELECTED_LEVEL, c.selected) << c.button;
+        run.Frames(2);
+        EXPECT_FALSE(oldStriker) << "the play scene was left or built again";
+        EXPECT_EQ(run.engine().activeScene()->name(), c.scene) << c.button;
+    }
+}
+
+TEST(PlaySceneLayout, ReplayAndBackStayQuietWhileTheStrikerIsPulledIn) {
+    playtest::PlayRun run(3);
+    engine::WeakRef<GameObject> striker(run.Striker());
+    SceneSwitch::Enabled = false;
+    PanelButton("ReplayButton")->onClick.Invoke();
+    PanelButton("BackButton")->onClick.Invoke();
+    run.Frames(2);
+    EXPECT_TRUE(striker) << "the scene was left while navigation was off";
+    // Next level is not guarded.
+    PanelButton("NextButton")->onClick.Invoke();
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 4);
 }
 
 }  // namespace

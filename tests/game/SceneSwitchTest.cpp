@@ -2,6 +2,7 @@
 // regimes, with the real ads facade), the navigation guard, and the keys.
 #include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
+#include "game/CheckCollision.h"
 #include "game/LevelSelector.h"
 #include "game/SceneSwitch.h"
 #include "plugin/OrvoPluginConfig.h"
@@ -70,7 +71,7 @@ TEST_F(SceneSwitchTest, LaterRunsAskOnEveryFifthPressAndKeepAskingWhileNoAdIsRea
     EXPECT_TRUE(sdk::ads::AdsPackage::IsShowingFullScreen());
 }
 
-TEST_F(SceneSwitchTest, TheAgreementRunAsksNothingBeforeTenFinishedLevels) {
+TEST_F(SceneSwitchTest, TheAgreementRunWaitsForTenFinishedLevels) {
     Start();
     Tap("PrivacyPopUp/Panel/AgreeButton");
     ASSERT_EQ(PlayerPrefs::GetInt("FirstOpen"), 1);
@@ -80,6 +81,17 @@ TEST_F(SceneSwitchTest, TheAgreementRunAsksNothingBeforeTenFinishedLevels) {
     EXPECT_EQ(SceneSwitch::canShowAd, 0);
     EXPECT_FALSE(sdk::ads::AdsPackage::IsShowingFullScreen());
     EXPECT_EQ(PlayerPrefs::GetInt("FirstOpen"), 1);
+
+    // Ten finished levels (skips count too): the next press shows the run's first interstitial,
+    // and from then on every fifth press asks.
+    CheckCollision::GameCounter = 10;
+    Next();
+    EXPECT_TRUE(sdk::ads::AdsPackage::IsShowingFullScreen());
+    EXPECT_EQ(PlayerPrefs::GetInt("FirstOpen"), 2);
+    EXPECT_EQ(SceneSwitch::canShowAd, 0);
+    CloseAnyAd();
+    Next();
+    EXPECT_EQ(SceneSwitch::canShowAd, 1);
 }
 
 TEST_F(SceneSwitchTest, TheGuardBlocksReplayAndBackButNotNext) {

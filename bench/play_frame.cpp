@@ -1,0 +1,143 @@
+// One frame of the busiest level in play, as the app runs it: level 10 (the big hall with two
+// sliders), the ball always on the move (a new shot through the real input path whenever the
+// last one has ended) and both sliders moving. Two benchmarks:
+//   BM_SimulationFrame  input, UI events, physics, behaviours, routines, tweens; no display;
+//   BM_RenderedFrame    the same plus drawing offscreen at 540 x 960 (software renderer).
+// Each iteration is one Engine::Frame of 1/60 s; the p50_ms and p99_ms counters are percentiles
+// of the single frames of a run. Goal for the simulation frame: p99 within 1 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "game/DragFromAnywhere.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLevel = 10;
+
+class PlaySession {
+  public:
+    explicit PlaySession(bool rendered) {
+        folder_ =
+            fs::temp_directory_path() / ("kestrun-play-bench-" + std::to_string(std::random_device{}()));
+        app::Options options;
+        options.headless = true;
+        options.scene = "PlayScene";
+        options.level = kLevel;
+        options.dataDir = folder_.string();
+        options.logLevel = engine::LogLevel::Warning;
+        // A screenshot file makes a headless run render offscreen; it is never written here.
+        if (rendered) options.screenshot = (folder_ / "unused.png").string();
+        session_ = std::make_unique<app::AppSession>(options);
+        if (!session_->ok()) return;
+        session_->Step(2);
+        // The ball should keep moving: the target goes off the board so no shot ends the level.
+        if (auto* target = engine::GameObject::FindWithTag("Player"))
+            target->transform()->SetPosition({500, 500, 0});
+        input_ = session_->engine().GetSystem<engine::InputSystem>();
+    }
+    ~PlaySession() {
+        session_.reset();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    bool ok() const { return session_ && session_->ok() && input_; }
+
+    // One frame; between shots, a 10-frame drag from the screen centre in a turning direction.
+    void Step() {
+        if (!DragFromAnywhere::StrikerInMovement && dragFrame_ < 0) dragFrame_ = 0;
+        if (dragFrame_ >= 0) {
+            engine::Vec2 centre{270, 480};
+            float a = shot_ * 2.4f;
+            engine::Vec2 to = centre + engine::Vec2{std::cos(a), std::sin(a)} * 200;
+            engine::Vec2 at = engine::Vec2::Lerp(centre, to, dragFrame_ / 8.f);
+            if (dragFrame_ == 0) {
+                input_->InjectPress(centre);
+            } else if (dragFrame_ <= 8) {
+                input_->InjectMove(at);
+            } else {
+                input_->InjectRelease(to);
+                dragFrame_ = -2;  // back to -1 below: wait for the shot to end
+                ++shot_;
+            }
+            ++dragFrame_;
+        }
+        session_->engine().Frame(1.f / 60.f);
+    }
+    float BallSpeed() const {
+        auto* striker = engine::GameObject::FindWithTag("Striker");
+        return striker ? striker->GetComponent<engine::Rigidbody2D>()->velocity().magnitude() : 0;
+    }
+    int shots() const { return shot_; }
+
+  private:
+    fs::path folder_;
+    std::unique_ptr<app::AppSession> session_;
+    engine::InputSystem* input_ = nullptr;
+    int dragFrame_ = -1;
+    int shot_ = 0;
+};
+
+void Run(benchmark::State& state, bool rendered) {
+    PlaySession play(rendered);
+    if (!play.ok()) {
+        state.SkipWithError("the play scene did not start");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) play.Step();  // first shot under way, trail grown
+    std::vector<double> ms;
+    double speed = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        play.Step();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        speed += play.BallSpeed();
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](int percent) {
+        return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
+    };
+    state.counters["p50_ms"] = at(50);
+    state.counters["p99_ms"] = at(99);
+    state.counters["shots"] = play.shots();
+    state.counters["mean_ball_speed"] = ms.empty() ? 0 : speed / ms.size();
+}
+
+void BM_SimulationFrame(benchmark::State& state) {
+    Run(state, false);
+}
+void BM_RenderedFrame(benchmark::State& state) {
+    Run(state, true);
+}
+
+// At least 1200 frames (20 s of play, several shots) per run.
+BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMillisecond)->Iterations(1200)->Repetitions(5);
+BENCHMARK(BM_RenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never a window or a sound device.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "game/CheckCollision.h"
+
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/StaticResets.h"
+#include "engine/Transform.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/AudioHandler.h"
+#include "game/CoinsHandler.h"
+#include "game/DragFromAnywhere.h"
+#include "game/Level.h"
+#include "game/LevelInfo.h"
+#include "game/LevelSelector.h"
+#include "game/PrefsHandler.h"
+#include "plugin/AnalyticsManager.h"
+#include "plugin/PluginManager.h"
+
+bool CheckCollision::IsGameOver = false;
+engine::WeakRef<CheckCollision> CheckCollision::Instance;
+int CheckCollision::GameCounter = 0;
+
+KESTRUN_STATIC_RESET(CheckCollision, [] {
+    CheckCollision::IsGameOver = false;
+    CheckCollision::Instance.Reset();
+    CheckCollision::GameCounter = 0;
+});
+
+namespace {
+
+// The scene that is not one of the game's four and where the goal stays inert.
+constexpr int kInertSceneBuildIndex = 9;
+constexpr float kStarInterval = 0.4f;
+constexpr float kCountUpInterval = 0.04f;
+
+void PlaySfx(const char* name) {
+    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx(name);
+}
+
+}  // namespace
+
+int CheckCollision::StoredStars(int moves) {
+    if (moves == 1) return 3;
+    if (moves == 2) return 2;
+    if (moves >= 3) return 1;
+    return 2;  // reached without a shot
+}
+
+int CheckCollision::ShownStars(int moves) {
+    if (moves == 1) return 3;
+    if (moves == 2) return 2;
+    return 1;
+}
+
+void CheckCollision::Start() {
+    if (engine::Engine* e = engine::Engine::CurrentOrNull();
+        e && e->activeScene() && e->activeScene()->buildIndex() == kInertSceneBuildIndex)
+        gameObject()->SetActive(false);
+    Instance = this;
+    movementScript = std::make_unique<MovementScript>();
+}
+
+void CheckCollision::OnTriggerEnter2D(engine::Collider2D* other) {
+    OnGoal(other);
+}
+
+void CheckCollision::OnGoal(engine::Collider2D* col) {
+    const bool live = col && !col->IsDestroyRequested() && !col->gameObject()->IsDestroyRequested();
+    if (!live && !(col == nullptr && skipLevel)) return;
+
+    const int level = LevelSelector::SELECTED_LEVEL;
+    engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
+                                level == LevelSelector::numberOfLevels ? 1 : level + 1);
+    engine::PlayerPrefs::Save();
+    ++GameCounter;
+
+    engine::GameObject* entering = nullptr;
+    if (live) {
+        engine::Rigidbody2D* body = col->attachedRigidbody();
+        entering = body ? body->gameObject() : col->gameObject();
+        if (body) body->SetVelocity({0, 0});
+    }
+    // Any other body entering the trigger only gets this far.
+    if (live ? !entering->CompareTag("Striker") : !skipLevel) return;
+
+    // The goal fires once.
+    if (auto* circle = GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(false);
+    IsGameOver = true;
+    if (live) {
+        const engine::Vec3 goal = transform()->position();
+        if (!movementScript) movementScript = std::make_unique<MovementScript>();
+        movementScript->TweenMove(entering, goal.x, goal.y, kPullInTime);
+        DragFromAnywhere::StrikerInMovement = true;
+    } else {
+        DragFromAnywhere::MovesCount = 1;  // a skipped level counts as done in one move
+    }
+
+    Level record;
+    record.levelNo = level;
+    record.stars = StoredStars(DragFromAnywhere::MovesCount);
+
+    if (auto* hub = OrvoPlugin::PluginManager::Instance())
+        if (auto* analytics = hub->analytics())
+            analytics->LogEvent("Level Completed", {"Action", std::to_string(level)});
+
+    int gain = 0;
+    if (auto old = LevelInfo::GetLevelInfo(level)) {
+        if (old->stars >= record.stars) return;  // nothing better: nothing saved, nothing paid
+        LevelInfo::SaveLevelInfo(record);
+        gain = PrefsHandler::StarValue(record.stars) - PrefsHandler::StarValue(old->stars);
+    } else {
+        LevelInfo::SaveLevelInfo(record);
+        gain = PrefsHandler::StarValue(record.stars);
+    }
+    EARNED_COINS = gain;
+    CoinsHandler::CreditCoins(gain);
+}
+
+void CheckCollision::LevelCompleteVisible() {
+    earnedStars = ShownStars(DragFromAnywhere::MovesCount);
+    engine::GameObject* offer = RewardAdPanel.Get();
+    if (EARNED_COINS != 0) {
+        if (offer) offer->SetActive(true);
+        animateCoinsCounter = EARNED_COINS == 100 ? 75 : EARNED_COINS == 50 ? 25 : 0;
+    } else if (offer) {
+        offer->SetActive(false);
+    }
+    StartRoutine(PanelDelay(kPanelDelay));
+}
+
+void CheckCollision::GameOver() {
+    if (!IsGameOver) return;
+    IsGameOver = false;
+    if (engine::GameObject* overlay = OverlayScreen.Get()) overlay->SetActive(false);
+    if (engine::GameObject* panel = VictoryScreen.Get()) panel->SetActive(true);
+    PlaySfx("LevelComplete");
+    animatedStars = 0;
+    StartRoutine(AddDelay());
+    animateCoinsText();
+    PlaySfx("CoinTrail");
+}
+
+void CheckCollision::AnimateStars() {
+    engine::GameObject* panel = VictoryScreen.Get();
+    engine::Transform* slots = panel ? panel->transform()->Find("Panel/Stars") : nullptr;
+    if (animatedStars < earnedStars) {
+        engine::Transform* slot =
+            slots && animatedStars < slots->childCount() ? slots->GetChild(animatedStars) : nullptr;
+        if (!slot) engine::Debug::LogWarning("CheckCollision: no star slot " + std::to_string(animatedStars));
+        const engine::Prefab* burstPrefab = engine::Resources::FindPrefab(kStarBurstPrefab);
+        if (burstPrefab && panel && panel->transform()->childCount() > 0) {
+            if (engine::GameObject* burst = engine::Instantiate(*burstPrefab)) {
+                burst->transform()->SetParent(panel->transform()->GetChild(0), false);
+                if (slot) burst->transform()->SetPosition(slot->position());
+                burst->transform()->SetAsLastSibling();
+            }
+        } else if (!burstPrefab) {
+            engine::Debug::LogWarning(std::string("CheckCollision: no template ") + kStarBurstPrefab);
+        }
+        if (slot)
+            if (auto* image = slot->gameObject()->GetComponent<engine::Image>()) image->sprite = FilledStar;
+        ++animatedStars;
+        StartRoutine(AddDelay());
+    }
+    engine::Debug::Log("Animating Stars...");
+}
+
+void CheckCollision::animateCoinsText() {
+    if (animateCoinsCounter >= EARNED_COINS) return;
+    ++animateCoinsCounter;
+    if (engine::Text* label = ScoreText.Get()) label->text = "+" + std::to_string(animateCoinsCounter);
+    StartRoutine(CountUpDelay());
+}
+
+engine::Routine CheckCollision::PanelDelay(float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    GameOver();
+}
+
+engine::Routine CheckCollision::AddDelay() {
+    co_await engine::WaitForSeconds(kStarInterval);
+    AnimateStars();
+}
+
+engine::Routine CheckCollision::CountUpDelay() {
+    co_await engine::WaitForSeconds(kCountUpInterval);
+    animateCoinsText();
+}
