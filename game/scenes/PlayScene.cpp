@@ -495,6 +495,35 @@ void PlayScene::Build(engine::Scene& scene) {
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
     for (const auto& name : TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
+
+    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons
+    // and the in-play buttons under the top bar (levels, replay, home) go through SceneSwitch,
+    // whose own guard keeps replay and back quiet while the striker is pulled in (next is not
+    // guarded).
+    auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
+    navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
+    navigation->replayOnR = true;
+    engine::WeakRef<SceneSwitch> nav(navigation);
+    auto call = [nav](void (SceneSwitch::*operation)()) {
+        return [nav, operation] {
+            if (SceneSwitch* s = nav.Get()) (s->*operation)();
+        };
+    };
+    auto rewire = [](engine::Transform* root, const char* name, std::function<void()> fn) {
+        engine::Transform* t = root->Find(name);
+        auto* button = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
+        if (!button) return;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener(std::move(fn));
+    };
+    rewire(panelRoot, "BackButton", call(&SceneSwitch::OpenLevel));
+    rewire(panelRoot, "ReplayButton", call(&SceneSwitch::ReplayLevel));
+    rewire(panelRoot, "NextButton", call(&SceneSwitch::NextLevel));
+    const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
+    AddButton(overlayRoot, "LevelsButton", {-460, 740}, 110, "IconBack", navTint, call(&SceneSwitch::OpenLevel));
+    AddButton(overlayRoot, "HudReplayButton", {-330, 740}, 110, "IconReplay", navTint, call(&SceneSwitch::ReplayLevel));
+    AddButton(overlayRoot, "HomeButton", {460, 740}, 110, "IconHome", navTint, call(&SceneSwitch::OpenHome));
+    // --- end of navigation
 }
 
 }  // namespace game
