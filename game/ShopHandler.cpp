@@ -17,15 +17,6 @@ namespace {
 constexpr engine::Color kOwned{1, 1, 1, 1};
 constexpr engine::Color kNotOwned{1, 1, 1, 100.f / 255.f};
 
-void SetActionLayer(engine::GameObject* actionPanel, const char* layer) {
-    if (!actionPanel) return;
-    if (auto* canvas = actionPanel->GetComponent<engine::Canvas>()) canvas->sortingLayerName = layer;
-}
-
-void SetActive(engine::GameObject* go, bool value) {
-    if (go) go->SetActive(value);
-}
-
 engine::GameObject* Child(engine::GameObject* go, int index) {
     if (!go || index >= go->transform()->childCount()) return nullptr;
     return go->transform()->GetChild(index)->gameObject();
@@ -69,57 +60,16 @@ void ShopHandler::Purchase(const std::string& category) {
 }
 
 void ShopHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {
-    purchaseCategory = category;
-    purchaseCost = cost;
-    pendingItem_ = Catalogue::IsStrikerCategory(category) ? currentSelectedStriker : currentSelectedTrail;
-    SetActionLayer(ActionPanel.Get(), "PopUp");
-    SetActive(PurchaseConfirmationPanel.Get(), true);
-    if (auto* t = CostInfo.Get()) t->text = std::to_string(cost);
-}
-
-void ShopHandler::ShowPurchaseFailed() {
-    SetActionLayer(ActionPanel.Get(), "PopUp");
-    SetActive(PurchaseFailedPanel.Get(), true);
-}
-
-void ShopHandler::HidePurchaseConfirmationPanel() {
-    pendingItem_.clear();
-    SetActionLayer(ActionPanel.Get(), "Default");
-    SetActive(PurchaseConfirmationPanel.Get(), false);
-}
-
-void ShopHandler::HidePurchaseFailed() {
-    SetActionLayer(ActionPanel.Get(), "Default");
-    SetActive(PurchaseFailedPanel.Get(), false);
+    OpenConfirmation(category, cost,
+                     Catalogue::IsStrikerCategory(category) ? currentSelectedStriker : currentSelectedTrail);
 }
 
 void ShopHandler::Buy() {
     const bool striker = Catalogue::IsStrikerCategory(purchaseCategory);
     const std::string item = striker ? currentSelectedStriker : currentSelectedTrail;
-    if (pendingItem_.empty() || item != pendingItem_) {
-        engine::Debug::LogWarning("ShopHandler: Buy without a pending purchase is ignored");
-        return;
-    }
-    pendingItem_.clear();
-    CoinsHandler::DebitCoins(purchaseCost);
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics())
-        hub->analytics()->LogEvent(striker ? "Striker Bought" : "Trail Bought", {"Action", item});
-    UpdatePurchase(purchaseCategory, item);
+    if (!CompletePurchase(item, "ShopHandler")) return;
     HidePurchaseConfirmationPanel();
     RefreshSelectedItem();
-}
-
-void ShopHandler::UpdatePurchase(const std::string& category, const std::string& itemPurchased) {
-    Catalogue::AppendPurchase(category, itemPurchased);
-}
-
-bool ShopHandler::IsStrikerPurchased(const std::string& strikerName) const {
-    return Catalogue::IsPurchased(PrefsHandler::PURCHASED_STRIKERS, strikerName, Catalogue::kFreeStriker);
-}
-
-bool ShopHandler::IsTrailPurchased(const std::string& trailName) const {
-    return Catalogue::IsPurchased(PrefsHandler::PURCHASED_TRAILS, trailName, Catalogue::kFreeTrail);
 }
 
 void ShopHandler::SetSelected(const std::string& category, const std::string& selectedItem) {

@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "game/StorePurchase.h"
 
 namespace engine {
 class GameObject;
@@ -18,38 +19,25 @@ class Image;
 class Text;
 }  // namespace engine
 
-class ShopHandler : public engine::Behaviour {
+class ShopHandler : public StorePurchase {
   public:
     /// The grid cells in order.
     std::vector<engine::WeakRef<engine::GameObject>> strikers, trails;
     std::string SELECTED_STRIKER, SELECTED_TRAIL;
-    engine::WeakRef<engine::GameObject> ActionPanel, PurchaseConfirmationPanel, PurchaseFailedPanel;
-    std::string purchaseCategory;
-    int purchaseCost = 0;
-    engine::WeakRef<engine::Text> CostInfo;
     /// The item last tapped in each category.
     std::string currentSelectedStriker, currentSelectedTrail;
 
     void Purchase(const std::string& category);
     void Buy();
-    void HidePurchaseConfirmationPanel();
-    void HidePurchaseFailed();
     void ShowPurchaseConfirmationPanel(const std::string& category, int cost);
-    void ShowPurchaseFailed();
     void SetSelected(const std::string& category, const std::string& selectedItem);
-    void UpdatePurchase(const std::string& category, const std::string& itemPurchased);
-    bool IsStrikerPurchased(const std::string& strikerName) const;
-    bool IsTrailPurchased(const std::string& trailName) const;
     void RefreshSelectedItem();
     /// A cell's item image was tapped.
     void OnClick(engine::Image* image);
 
-    /// True while a confirmation waits for Buy or cancel.
-    bool purchasePending() const { return !pendingItem_.empty(); }
 
     void Start() override;
 
   private:
     void RefreshCell(engine::GameObject* cell, const std::string& selected, bool striker);
-    std::string pendingItem_;
 };

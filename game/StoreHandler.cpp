@@ -17,15 +17,6 @@ namespace {
 constexpr engine::Color kOpaque{1, 1, 1, 1};
 constexpr engine::Color kDimmed{1, 1, 1, 100.f / 255.f};
 
-void SetActionLayer(engine::GameObject* actionPanel, const char* layer) {
-    if (!actionPanel) return;
-    if (auto* canvas = actionPanel->GetComponent<engine::Canvas>()) canvas->sortingLayerName = layer;
-}
-
-void SetActive(engine::GameObject* go, bool value) {
-    if (go) go->SetActive(value);
-}
-
 void ShowBanner() {
     auto* hub = OrvoPlugin::PluginManager::Instance();
     if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
@@ -71,62 +62,18 @@ void StoreHandler::Purchase(const std::string& category) {
 }
 
 void StoreHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {
-    purchaseCategory = category;
-    purchaseCost = cost;
-    pendingItem_ = CurrentItem(category);
-    SetActionLayer(ActionPanel.Get(), "PopUp");
-    SetActive(PurchaseConfirmationPanel.Get(), true);
-    if (auto* t = CostInfo.Get()) t->text = std::to_string(cost);
-}
-
-void StoreHandler::ShowPurchaseFailed() {
-    SetActionLayer(ActionPanel.Get(), "PopUp");
-    SetActive(PurchaseFailedPanel.Get(), true);
-}
-
-void StoreHandler::HidePurchaseConfirmationPanel() {
-    pendingItem_.clear();
-    SetActionLayer(ActionPanel.Get(), "Default");
-    SetActive(PurchaseConfirmationPanel.Get(), false);
-}
-
-void StoreHandler::HidePurchaseFailed() {
-    SetActionLayer(ActionPanel.Get(), "Default");
-    SetActive(PurchaseFailedPanel.Get(), false);
+    OpenConfirmation(category, cost, CurrentItem(category));
 }
 
 void StoreHandler::Buy() {
     std::string item = CurrentItem(purchaseCategory);
-    if (pendingItem_.empty() || item != pendingItem_) {
-        engine::Debug::LogWarning("StoreHandler: Buy without a pending purchase is ignored");
-        return;
-    }
-    pendingItem_.clear();
-    CoinsHandler::DebitCoins(purchaseCost);
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics())
-        hub->analytics()->LogEvent(
-            Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
-            {"Action", item});
-    UpdatePurchase(purchaseCategory, item);
+    if (!CompletePurchase(item, "StoreHandler")) return;
     engine::Text* cost =
         Catalogue::IsStrikerCategory(purchaseCategory) ? strikerCostTxt.Get() : trailCostTxt.Get();
     if (cost) cost->color = kDimmed;
     engine::Debug::Log("Purchased Successfully!\nPurchase Request: " + Catalogue::BaseName(item) +
                        "\nCost: " + Catalogue::PriceText(item));
     HidePurchaseConfirmationPanel();
-}
-
-void StoreHandler::UpdatePurchase(const std::string& category, const std::string& itemPurchased) {
-    Catalogue::AppendPurchase(category, itemPurchased);
-}
-
-bool StoreHandler::IsStrikerPurchased(const std::string& strikerName) const {
-    return Catalogue::IsPurchased(PrefsHandler::PURCHASED_STRIKERS, strikerName, Catalogue::kFreeStriker);
-}
-
-bool StoreHandler::IsTrailPurchased(const std::string& trailName) const {
-    return Catalogue::IsPurchased(PrefsHandler::PURCHASED_TRAILS, trailName, Catalogue::kFreeTrail);
 }
 
 void StoreHandler::SetSelected(const std::string& category, const std::string& selectedItem) {

@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "game/StorePurchase.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class Image;
 class Text;
 }  // namespace engine
 
-class StoreHandler : public engine::Behaviour {
+class StoreHandler : public StorePurchase {
   public:
     /// The items in display order; each sprite is named like its item.
     std::vector<engine::SpritePtr> strikers, trails;
@@ -27,22 +28,12 @@ class StoreHandler : public engine::Behaviour {
     engine::WeakRef<engine::Image> trailHolder, trailSelectedImage;
     int currentIndexStriker = 0, currentIndexTrail = 0;
     engine::WeakRef<engine::Text> strikerCostTxt, trailCostTxt;
-    engine::WeakRef<engine::GameObject> ActionPanel, PurchaseConfirmationPanel, PurchaseFailedPanel;
-    std::string purchaseCategory;
-    int purchaseCost = 0;
     std::string SELECTED_STRIKER, SELECTED_TRAIL;
-    engine::WeakRef<engine::Text> CostInfo;
 
     void Purchase(const std::string& category);
     void Buy();
-    void HidePurchaseConfirmationPanel();
-    void HidePurchaseFailed();
     void ShowPurchaseConfirmationPanel(const std::string& category, int cost);
-    void ShowPurchaseFailed();
     void SetSelected(const std::string& category, const std::string& selectedItem);
-    void UpdatePurchase(const std::string& category, const std::string& itemPurchased);
-    bool IsStrikerPurchased(const std::string& strikerName) const;
-    bool IsTrailPurchased(const std::string& trailName) const;
     void RefreshSelectedItem();
     void ShowNext(const std::string& category);
     void ShowPrev(const std::string& category);
@@ -53,13 +44,10 @@ class StoreHandler : public engine::Behaviour {
 
     /// The item shown for a category ("" when its list is empty).
     std::string CurrentItem(const std::string& category) const;
-    /// True while a confirmation waits for Buy or cancel.
-    bool purchasePending() const { return !pendingItem_.empty(); }
 
     void Start() override;
 
   private:
     void RefreshHolder(const std::vector<engine::SpritePtr>& items, int index, engine::Image* holder,
                        engine::Text* cost, engine::Image* mark, const std::string& selected, bool owned);
-    std::string pendingItem_;
 };
