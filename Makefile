@@ -52,3 +52,8 @@ format:
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan
+
+# --- Level contact sheet: every board from the real renderer, with the solver's winning shares.
+.PHONY: contact-sheet
+contact-sheet: build
+	./$(BUILD)/tools/level-sheet/level-sheet --game ./$(BUILD)/kestrun --out $(BUILD)/levels-contact-sheet.png

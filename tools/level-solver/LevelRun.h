@@ -1,0 +1,277 @@
+#pragma once
+// One headless start of the game straight into one level, the way `kestrun --headless --scene
+// PlayScene --level N` starts (the first scene with the service hub and the sound, then the play
+// scene), and shots played into it through injected pointer input, as a player's finger would.
+//
+// The level solver and the solution replay test both play through this class, so what the solver
+// finds is what the test checks. Header-only so that the game's tests, which link the game but not
+// the app, can use it too.
+//
+// One LevelRun at a time per process: it owns the engine. Everything is deterministic: the frames
+// are 1/60 s, the global random generator is seeded, and a fresh engine (with a fresh physics world)
+// is made for every run, so a replay in another process gives the same result bit for bit.
+//
+// A shot is given as the drag in world units (what the aiming code measures, clamped to ±6 per
+// axis) and the number of frames to wait before the press. The press lands where the whole drag
+// stays on the screen; the finger first moves a few pixels to begin the drag (the aiming code
+// takes the drag's origin where the drag begins), then travels the drag over a few frames and lifts.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/FileUtil.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Screen.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InstallUI.h"
+#include "game/LevelInfo.h"
+#include "game/scenes/GameScenes.h"
+#include "plugin/OrvoPluginConfig.h"
+
+namespace levelsolver {
+
+/// One shot: the drag in world units and the frames waited before the press.
+struct Shot {
+    engine::Vec2 drag;
+    int wait = 0;
+};
+
+/// What a shot (or the shots so far) led to.
+struct ShotResult {
+    bool goal = false;      // the level record was written: the striker reached the target
+    int stars = 0;          // stars of the stored record (0 while no goal)
+    engine::Vec2 rest;      // where the striker stands when the shot has ended
+    long frames = 0;        // frames since the play scene started
+    float closest = 0;      // nearest approach of the striker to the target during the shot
+};
+
+class LevelRun {
+  public:
+    /// The screen points of a drag: press, the point where the drag begins, the release.
+    struct Gesture {
+        engine::Vec2 press, begin, release;
+    };
+
+    /// Screen size the run's pointer positions refer to (the design size of a headless run).
+    static constexpr int kScreenWidth = 540;
+    static constexpr int kScreenHeight = 960;
+    static constexpr float kFrame = 1.f / 60.f;
+    /// The aiming code's limit per axis.
+    static constexpr float kDragLimit = 6;
+    /// A shot ends 3 s after its release; the run then steps this long before calling it over, so a
+    /// striker nudged on by a slider still counts.
+    static constexpr int kSettleFrames = 15;
+    static constexpr int kShotFrames = 180;
+    /// Frames over which the finger travels the drag.
+    static constexpr int kDragFrames = 4;
+    /// Frames without any movement after which a shot on a board without sliders is over.
+    static constexpr int kStillFrames = 20;
+
+    /// Starts the game in `level` with its preferences in `dataDir` (created; it should be fresh
+    /// for a fresh player) and the random generator seeded with `seed`.
+    LevelRun(int level, const std::string& dataDir, std::uint32_t seed = 1,
+             engine::LogLevel logLevel = engine::LogLevel::Error)
+        : level_(level) {
+        engine::Debug::SetLevel(logLevel);
+        engine::Application::ResetRunState();
+        engine::Application::SetPersistentDataPath(dataDir);
+        if (!engine::EnsureDirectory(dataDir)) {
+            error_ = "cannot create the data folder '" + dataDir + "'";
+            return;
+        }
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+        engine::Random::InitState(seed);
+
+        // The systems of an app start, in the app's order.
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->AddSystem(std::make_unique<engine::Physics2D>());
+        engine_->AddSystem(engine::AudioSystem::CreateSilent());
+        engine_->AddSystem(std::make_unique<engine::TweenSystem>());
+        OrvoPlugin::OrvoPluginConfig::LoadSettings((std::filesystem::path(dataDir) / "settings.json").string(),
+                                                   false);
+        game::RegisterScenes(*engine_);
+        engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+        engine::InstallInputAndUI(*engine_);
+        input_ = engine_->GetSystem<engine::InputSystem>();
+        game::ApplyStartOptions(level);
+        auto names = engine_->SceneNames();
+        if (names.empty() || !engine_->HasScene("PlayScene") || !input_) {
+            error_ = "the game has no play scene or no input";
+            return;
+        }
+        if (names.front() != "PlayScene") engine_->LoadSceneNow(names.front());
+        engine_->LoadSceneNow("PlayScene");
+        Step(1);
+    }
+
+    ~LevelRun() {
+        if (engine_) engine_->Shutdown();
+        engine_.reset();
+        engine::PlayerPrefs::Close();
+    }
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    engine::Engine& engine() { return *engine_; }
+    int level() const { return level_; }
+    /// The screen points of the last shot played and the frame of its press.
+    const Gesture& lastGesture() const { return lastGesture_; }
+    long lastPressFrame() const { return pressFrame_; }
+    /// Frames run since the play scene was loaded.
+    long frame() const { return frame_; }
+
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            engine_->Frame(kFrame);
+            ++frame_;
+        }
+    }
+
+    /// The goal's record of this level, as the game stored it; 0 stars while there is none.
+    int StoredStars() const {
+        auto record = LevelInfo::GetLevelInfo(level_);
+        return record ? record->stars : 0;
+    }
+    bool GoalReached() const { return engine::PlayerPrefs::HasKey("Level" + std::to_string(level_)); }
+
+    engine::GameObject* Striker() const { return engine::GameObject::FindWithTag("Striker"); }
+    engine::Vec2 StrikerPosition() const {
+        auto* s = Striker();
+        if (!s) return {};
+        engine::Vec3 p = s->transform()->position();
+        return {p.x, p.y};
+    }
+
+    /// Lays a drag of `drag` world units out on the screen: centred, so that the longest drag that
+    /// fits stays inside the screen; the first few pixels (the engine's drag threshold) go before
+    /// the measured part, in the drag's direction. Points are whole pixels, so the drag measured
+    /// in play differs from `drag` by up to a pixel's worth.
+    Gesture Layout(engine::Vec2 drag) const {
+        Gesture g;
+        engine::Camera* cam = engine::Camera::main();
+        float threshold = 1.5f * DragThresholdPixels();
+        engine::Vec2 centre{kScreenWidth * 0.5f, kScreenHeight * 0.5f};
+        if (!cam) {
+            g.press = g.begin = g.release = centre;
+            return g;
+        }
+        auto toScreen = [&](engine::Vec2 w) {
+            engine::Vec3 s = cam->WorldToScreenPoint({w.x, w.y, 0});
+            return engine::Vec2{s.x, s.y};
+        };
+        auto toWorld = [&](engine::Vec2 s) {
+            engine::Vec3 w = cam->ScreenToWorldPoint({s.x, s.y, 0});
+            return engine::Vec2{w.x, w.y};
+        };
+        // Screen extent of the measured drag, from the screen centre.
+        engine::Vec2 c0 = toWorld(centre);
+        engine::Vec2 span = toScreen(c0 + drag) - centre;
+        float len = std::sqrt(span.x * span.x + span.y * span.y);
+        engine::Vec2 dir = len > 0 ? engine::Vec2{span.x / len, span.y / len} : engine::Vec2{0, 1};
+        engine::Vec2 lead{dir.x * threshold, dir.y * threshold};
+        // Whole pixels, as a finger (or an input script) gives them.
+        auto round = [](engine::Vec2 p) { return engine::Vec2{std::round(p.x), std::round(p.y)}; };
+        g.press = round(centre - (span + lead) * 0.5f);
+        g.begin = round(g.press + lead);
+        g.release = round(toScreen(toWorld(g.begin) + drag));
+        return g;
+    }
+
+    /// Whether the whole gesture of `drag` stays `margin` pixels inside the screen.
+    bool Fits(engine::Vec2 drag, float margin = 4) const {
+        Gesture g = Layout(drag);
+        for (engine::Vec2 p : {g.press, g.release})
+            if (p.x < margin || p.y < margin || p.x > kScreenWidth - margin || p.y > kScreenHeight - margin)
+                return false;
+        return true;
+    }
+
+    /// Waits shot.wait frames, drags and releases; then steps until the goal is stored or the shot
+    /// has ended and settled. The press lands on frame frame() + wait + 1, the drag begins one frame
+    /// later, and the finger lifts on the last of the kDragFrames frames that follow: the input script
+    /// "@F drag PRESS -> BEGIN frames 1 -> RELEASE frames kDragFrames" does the same.
+    ///
+    /// stopWhenStill ends the wait early once the striker has not moved for a while: only for
+    /// boards without sliders, where nothing else could still push it.
+    ShotResult Play(const Shot& shot, bool stopWhenStill = false) {
+        Step(std::max(0, shot.wait));
+        Gesture g = Layout(shot.drag);
+        lastGesture_ = g;
+        pressFrame_ = frame_ + 1;
+        input_->InjectPress(g.press);
+        Step(1);
+        input_->InjectMove(g.begin);
+        Step(1);
+        for (int i = 1; i <= kDragFrames; ++i) {
+            float t = static_cast<float>(i) / kDragFrames;
+            input_->InjectMove(g.begin + (g.release - g.begin) * t);
+            if (i == kDragFrames) input_->InjectRelease(g.release);
+            Step(1);
+        }
+        ShotResult r;
+        r.closest = Distance();
+        engine::Vec2 last = StrikerPosition();
+        int still = 0;
+        for (int i = 0; i < kShotFrames + kSettleFrames && !GoalReached(); ++i) {
+            Step(1);
+            r.closest = std::min(r.closest, Distance());
+            engine::Vec2 now = StrikerPosition();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            if (stopWhenStill && still >= kStillFrames) break;
+        }
+        r.goal = GoalReached();
+        if (r.goal) r.closest = 0;
+        r.stars = StoredStars();
+        r.rest = StrikerPosition();
+        r.frames = frame_;
+        return r;
+    }
+
+    /// Distance from the striker to the target (world units); large when either is missing.
+    float Distance() const {
+        auto* s = Striker();
+        auto* t = engine::GameObject::FindWithTag("Player");
+        if (!s || !t) return 1e9f;
+        engine::Vec3 a = s->transform()->position(), b = t->transform()->position();
+        return std::hypot(a.x - b.x, a.y - b.y);
+    }
+
+    /// Frames from a shot's press to its release.
+    static constexpr int PressToRelease() { return kDragFrames + 1; }
+
+  private:
+    float DragThresholdPixels() const {
+        auto* events = engine::EventSystem::current();
+        return events ? events->DragThresholdPixels() : 5.f;
+    }
+
+    int level_ = 0;
+    std::string error_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::InputSystem* input_ = nullptr;
+    long frame_ = 0;
+    Gesture lastGesture_;
+    long pressFrame_ = 0;
+};
+
+}  // namespace levelsolver

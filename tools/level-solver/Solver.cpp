@@ -1,0 +1,564 @@
+#include "tools/level-solver/Solver.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/FileUtil.h"
+#include "engine/Resources.h"
+#include "tools/level-solver/LevelRun.h"
+#include "tools/level-solver/ShotSearch.h"
+
+namespace levelsolver {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kTableBegin = "<!-- level-solver table: begin -->";
+constexpr const char* kTableEnd = "<!-- level-solver table: end -->";
+
+struct Settings {
+    int jobs = 0;
+    SearchOptions search;
+    std::string sources = std::string(KESTRUN_RESOURCE_DIR) + "/levels";
+    std::string out = std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/solutions.json";
+    std::string scripts;
+    std::string markdown;
+    std::vector<int> levels;
+};
+
+// A folder for one game start's data: in memory when the machine has /dev/shm (the game saves
+// its preferences durably, which costs a disk flush on a real disk).
+std::string FreshDataDir(const std::string& what) {
+    static std::mt19937_64 rng(std::random_device{}());
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path dir = base / ("kestrun-solver-" + std::to_string(getpid()) + "-" + what + "-" + std::to_string(rng() % 1000000));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return dir.string();
+}
+
+void RemoveDir(const std::string& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0') return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return !s.empty() && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    std::string p;
+    while (std::getline(in, p, sep)) parts.push_back(p);
+    return parts;
+}
+
+std::optional<Json> ReadJson(const std::string& path) {
+    std::string text;
+    if (!engine::ReadFile(path, text)) return std::nullopt;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// Level numbers in the level file, and how many sliders each has (the costlier searches go first).
+std::map<int, int> LevelsInFile() {
+    std::map<int, int> levels;
+    auto text = engine::Resources::LoadText("Json/save");
+    if (!text) return levels;
+    Json root = Json::parse(*text, nullptr, false);
+    if (!root.is_object()) return levels;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        int n = 0;
+        if (it.key().rfind("Level", 0) != 0 || !ParseInt(it.key().substr(5), n) || n <= 0) continue;
+        int sliders = 0;
+        const Json& rec = it.value();
+        if (rec.is_object() && rec.size() >= 2) {
+            const Json& placement = std::next(rec.begin()).value();
+            if (placement.is_object() && placement.size() >= 3) {
+                const Json& lists = std::next(placement.begin(), 2).value();
+                if (lists.is_object())
+                    for (auto l = lists.begin(); l != lists.end(); ++l) sliders += static_cast<int>(l.value().size());
+            }
+        }
+        levels[n] = sliders;
+    }
+    return levels;
+}
+
+// The "name:" line of a level source, or "".
+std::string LevelName(const std::string& sources, int level) {
+    char file[32];
+    std::snprintf(file, sizeof file, "level%02d.txt", level);
+    std::ifstream in(fs::path(sources) / file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("name:", 0) == 0) {
+            std::string v = line.substr(5);
+            v.erase(0, v.find_first_not_of(" \t"));
+            v.erase(v.find_last_not_of(" \t\r") + 1);
+            return v;
+        }
+    }
+    return "";
+}
+
+std::string Fixed(double v, int digits) {
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(digits) << v;
+    return o.str();
+}
+
+std::string Percent(double share) {
+    if (share <= 0) return "0%";
+    if (share < 0.001) return "<0.1%";
+    return Fixed(100 * share, share < 0.1 ? 1 : 0) + "%";
+}
+
+// ---- workers -------------------------------------------------------------------------------
+
+int RunWorker(int level, const std::string& resultFile, const SearchOptions& options) {
+    std::string dir = FreshDataDir("L" + std::to_string(level));
+    Json out;
+    {
+        LevelRun run(level, dir, options.seed);
+        if (!run.ok()) {
+            out["error"] = run.error();
+        } else {
+            ShotSearch search(run, options);
+            out = search.Run().ToJson();
+        }
+    }
+    RemoveDir(dir);
+    return WriteText(resultFile, out.dump()) ? 0 : 1;
+}
+
+int RunVerify(int level, const std::string& resultFile, const std::string& candidates, std::uint32_t seed) {
+    Json out;
+    out["level"] = level;
+    int index = 0;
+    for (const auto& c : Split(candidates, ';')) {
+        auto parts = Split(c, ',');
+        float x = 0, y = 0;
+        int wait = 0;
+        if (parts.size() != 3 || !ParseFloat(parts[0], x) || !ParseFloat(parts[1], y) || !ParseInt(parts[2], wait)) {
+            ++index;
+            continue;
+        }
+        std::string dir = FreshDataDir("V" + std::to_string(level));
+        bool won = false;
+        Json solution;
+        {
+            LevelRun run(level, dir, seed);
+            if (run.ok()) {
+                ShotResult r = run.Play({{x, y}, wait});
+                won = r.goal && r.stars == 3;
+                const auto& g = run.lastGesture();
+                solution = {{"drag", {x, y}},
+                            {"wait", wait},
+                            {"pressFrame", run.lastPressFrame()},
+                            {"releaseFrame", run.lastPressFrame() + 1 + LevelRun::kDragFrames},
+                            {"press", {g.press.x, g.press.y}},
+                            {"begin", {g.begin.x, g.begin.y}},
+                            {"release", {g.release.x, g.release.y}}};
+            }
+        }
+        RemoveDir(dir);
+        if (won) {
+            out["solution"] = solution;
+            out["candidate"] = index;
+            break;
+        }
+        ++index;
+    }
+    out["tried"] = index;
+    return WriteText(resultFile, out.dump()) ? 0 : 1;
+}
+
+int RunReplay(int level, float x, float y, int wait) {
+    std::string dir = FreshDataDir("R" + std::to_string(level));
+    int code = 1;
+    {
+        LevelRun run(level, dir);
+        if (!run.ok()) {
+            std::fprintf(stderr, "level-solver: %s\n", run.error().c_str());
+            RemoveDir(dir);
+            return 2;
+        }
+        ShotResult r = run.Play({{x, y}, wait});
+        const auto& g = run.lastGesture();
+        std::printf(
+            "level %d drag (%.3f, %.3f) wait %d: %s, stars %d, striker at (%.2f, %.2f), nearest %.2f\n"
+            "gesture: press (%.0f, %.0f) begin (%.0f, %.0f) release (%.0f, %.0f) on frames %ld..%ld\n",
+            level, x, y, wait, r.goal ? "goal" : "no goal", r.stars, r.rest.x, r.rest.y, r.closest, g.press.x,
+            g.press.y, g.begin.x, g.begin.y, g.release.x, g.release.y, run.lastPressFrame(),
+            run.lastPressFrame() + 1 + LevelRun::kDragFrames);
+        code = r.goal && r.stars == 3 ? 0 : 1;
+    }
+    RemoveDir(dir);
+    return code;
+}
+
+// ---- coordinator ---------------------------------------------------------------------------
+
+struct Job {
+    int level = 0;
+    bool verify = false;
+    std::vector<std::string> args;
+    std::string resultFile;
+    pid_t pid = 0;
+    Clock::time_point started;
+};
+
+struct LevelState {
+    Json search;
+    Json verify;
+    double seconds = 0;  // search + verification, wall time of their workers
+};
+
+std::string SelfPath() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("level-solver") : p.string();
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string ScriptText(int level, const Json& s) {
+    auto pt = [](const Json& p) {
+        return std::to_string(std::lround(p[0].get<double>())) + "," + std::to_string(std::lround(p[1].get<double>()));
+    };
+    std::ostringstream o;
+    o << "# Level " << level << " in one shot: drag (" << Fixed(s["drag"][0].get<double>(), 3) << ", "
+      << Fixed(s["drag"][1].get<double>(), 3) << ") world units, released on frame " << s["releaseFrame"].get<long>()
+      << ".\n"
+      << "# kestrun --scene PlayScene --level " << level << " --script <this file>\n"
+      << "screen " << LevelRun::kScreenWidth << "x" << LevelRun::kScreenHeight << "\n"
+      << "@" << s["pressFrame"].get<long>() << " drag " << pt(s["press"]) << " -> " << pt(s["begin"]) << " frames 1 -> "
+      << pt(s["release"]) << " frames " << LevelRun::kDragFrames << "\n";
+    return o.str();
+}
+
+std::string Table(const Json& levels) {
+    std::ostringstream o;
+    o << "| level | name | one shot | ≤ 2 shots | solution: drag (x, y), release frame | searched | solve time |\n"
+      << "|---:|---|---:|---:|---|---:|---:|\n";
+    for (const auto& l : levels) {
+        o << "| " << l["level"].get<int>() << " | " << l.value("name", std::string()) << " | "
+          << Percent(l.value("oneShotShare", 0.0)) << " | " << Percent(l.value("twoShotShare", 0.0)) << " | ";
+        if (l.contains("solution")) {
+            const auto& s = l["solution"];
+            o << "(" << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2) << "), "
+              << s["releaseFrame"].get<long>();
+        } else {
+            o << "none";
+        }
+        o << " | " << l.value("searched", 0) << " | " << Fixed(l.value("seconds", 0.0), 1) << " s |\n";
+    }
+    return o.str();
+}
+
+bool WriteMarkdown(const std::string& path, const std::string& table) {
+    std::string text;
+    std::string block = std::string(kTableBegin) + "\n" + table + kTableEnd;
+    if (engine::ReadFile(path, text)) {
+        auto b = text.find(kTableBegin), e = text.find(kTableEnd);
+        if (b != std::string::npos && e != std::string::npos && e > b) {
+            text = text.substr(0, b) + block + text.substr(e + std::strlen(kTableEnd));
+            return WriteText(path, text);
+        }
+    }
+    return WriteText(path, block + "\n");
+}
+
+int Coordinate(const Settings& settings) {
+    auto start = Clock::now();
+    std::map<int, int> inFile = LevelsInFile();
+    std::vector<int> levels = settings.levels;
+    if (levels.empty())
+        for (const auto& [n, sliders] : inFile) levels.push_back(n);
+    for (int n : levels)
+        if (!inFile.count(n)) {
+            std::fprintf(stderr, "level-solver: the level file has no Level%d\n", n);
+            return 2;
+        }
+    // Boards with sliders search several release moments: start them first.
+    std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return (inFile[a] > 0) > (inFile[b] > 0); });
+
+    const int jobs = settings.jobs > 0 ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::string self = SelfPath();
+    std::string tmp = FreshDataDir("results");
+    fs::create_directories(tmp);
+
+    auto searchArgs = [&](int level, const std::string& result) {
+        std::string waits;
+        for (int w : settings.search.waits) waits += (waits.empty() ? "" : ",") + std::to_string(w);
+        return std::vector<std::string>{self, "--worker", std::to_string(level), "--result", result, "--grid",
+                                        Fixed(settings.search.gridStep, 4), "--waits", waits, "--two-shot",
+                                        std::to_string(settings.search.twoShotFirsts) + "," +
+                                            std::to_string(settings.search.twoShotSeconds)};
+    };
+
+    std::deque<Job> queue;
+    for (int n : levels) {
+        Job j;
+        j.level = n;
+        j.resultFile = (fs::path(tmp) / ("search-" + std::to_string(n) + ".json")).string();
+        j.args = searchArgs(n, j.resultFile);
+        queue.push_back(j);
+    }
+    std::map<pid_t, Job> running;
+    std::map<int, LevelState> state;
+    int done = 0;
+    std::fprintf(stderr, "level-solver: %zu levels, %d workers\n", levels.size(), jobs);
+    while (!queue.empty() || !running.empty()) {
+        while (!queue.empty() && static_cast<int>(running.size()) < jobs) {
+            Job j = queue.front();
+            queue.pop_front();
+            j.started = Clock::now();
+            j.pid = Spawn(j.args);
+            if (j.pid <= 0) {
+                std::fprintf(stderr, "level-solver: cannot start a worker\n");
+                return 2;
+            }
+            running[j.pid] = j;
+        }
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        Job j = it->second;
+        running.erase(it);
+        double took = std::chrono::duration<double>(Clock::now() - j.started).count();
+        LevelState& st = state[j.level];
+        st.seconds += took;
+        auto result = ReadJson(j.resultFile);
+        if (!j.verify) {
+            st.search = result ? *result : Json{{"error", "the worker ended without a result"}};
+            std::string candidates;
+            if (st.search.contains("candidates"))
+                for (const auto& c : st.search["candidates"])
+                    candidates += (candidates.empty() ? "" : ";") + Fixed(c["drag"][0].get<double>(), 4) + "," +
+                                  Fixed(c["drag"][1].get<double>(), 4) + "," + std::to_string(c["wait"].get<int>());
+            if (!candidates.empty()) {
+                Job v;
+                v.level = j.level;
+                v.verify = true;
+                v.resultFile = (fs::path(tmp) / ("verify-" + std::to_string(j.level) + ".json")).string();
+                v.args = {self, "--verify", std::to_string(j.level), "--result", v.resultFile, "--candidates", candidates};
+                queue.push_front(v);
+            } else {
+                ++done;
+                std::fprintf(stderr, "  level %2d: no solution (%d/%zu)\n", j.level, done, levels.size());
+            }
+        } else {
+            st.verify = result ? *result : Json::object();
+            ++done;
+            std::fprintf(stderr, "  level %2d: %s, one shot %s (%d/%zu, %.1f s)\n", j.level,
+                         st.verify.contains("solution") ? "solved" : "NOT verified",
+                         Percent(st.search.value("searched", 0) > 0
+                                     ? st.search.value("wins", 0) / static_cast<double>(st.search.value("searched", 1))
+                                     : 0)
+                             .c_str(),
+                         done, levels.size(), st.seconds);
+        }
+    }
+    RemoveDir(tmp);
+    double total = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // Merge into the solutions file: levels not searched now keep their entry.
+    std::map<int, Json> entries;
+    if (auto old = ReadJson(settings.out); old && old->contains("levels") && (*old)["levels"].is_array())
+        for (const auto& l : (*old)["levels"]) entries[l.value("level", 0)] = l;
+    int unsolved = 0;
+    for (int n : levels) {
+        const LevelState& st = state[n];
+        Json e;
+        e["level"] = n;
+        e["name"] = LevelName(settings.sources, n);
+        const Json& s = st.search;
+        int searched = s.value("searched", 0), wins = s.value("wins", 0);
+        e["oneShotShare"] = searched > 0 ? static_cast<double>(wins) / searched : 0.0;
+        e["twoShotShare"] = s.value("twoShotShare", 0.0);
+        e["searched"] = searched;
+        e["wins"] = wins;
+        e["sliders"] = s.value("obstacles", 0);
+        e["closest"] = s.value("closest", 0.0);
+        if (st.verify.contains("solution")) {
+            e["solution"] = st.verify["solution"];
+            int ci = st.verify.value("candidate", 0);
+            if (s.contains("candidates") && ci < static_cast<int>(s["candidates"].size()))
+                e["solution"]["robustness"] = s["candidates"][ci].value("robustness", 0.0);
+        } else {
+            ++unsolved;
+        }
+        if (s.contains("error")) e["error"] = s["error"];
+        e["seconds"] = st.seconds;
+        entries[n] = e;
+    }
+    Json file;
+    file["about"] =
+        "One-shot solutions found by tools/level-solver; drag in world units, wait in frames after the "
+        "first frame of the play scene (LevelRun).";
+    file["grid"] = settings.search.gridStep;
+    file["waits"] = settings.search.waits;
+    file["jobs"] = jobs;
+    file["cores"] = std::thread::hardware_concurrency();
+    file["totalSeconds"] = total;
+    file["levels"] = Json::array();
+    for (auto& [n, e] : entries) file["levels"].push_back(e);
+    if (!WriteText(settings.out, file.dump(1) + "\n")) {
+        std::fprintf(stderr, "level-solver: cannot write %s\n", settings.out.c_str());
+        return 2;
+    }
+    if (!settings.scripts.empty()) {
+        for (int n : levels) {
+            const Json& e = entries[n];
+            if (!e.contains("solution")) continue;
+            char name[32];
+            std::snprintf(name, sizeof name, "level%02d.script", n);
+            WriteText((fs::path(settings.scripts) / name).string(), ScriptText(n, e["solution"]));
+        }
+    }
+    if (!settings.markdown.empty() && !WriteMarkdown(settings.markdown, Table(file["levels"]))) {
+        std::fprintf(stderr, "level-solver: cannot write %s\n", settings.markdown.c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "level-solver: %zu levels in %.1f s on %d workers (%u cores); %d without a solution\n",
+                 levels.size(), total, jobs, std::thread::hardware_concurrency(), unsolved);
+    return unsolved == 0 ? 0 : 1;
+}
+
+void Usage() {
+    std::fputs(
+        "usage: level-solver [--jobs N] [--grid STEP] [--waits A,B,..] [--two-shot F,S] [--sources DIR]\n"
+        "                    [--out FILE] [--scripts DIR] [--markdown FILE] [LEVEL...]\n"
+        "       level-solver --replay LEVEL X Y WAIT\n",
+        stderr);
+}
+
+}  // namespace
+
+int Solver::Main(const std::vector<std::string>& args) {
+    Settings s;
+    int worker = 0, verify = 0;
+    std::string result, candidates;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--jobs") {
+            if (!value(v) || !ParseInt(v, s.jobs) || s.jobs < 1) return Usage(), 2;
+        } else if (a == "--grid") {
+            if (!value(v) || !ParseFloat(v, s.search.gridStep) || s.search.gridStep < 0.02f || s.search.gridStep > 6)
+                return Usage(), 2;
+        } else if (a == "--waits") {
+            if (!value(v)) return Usage(), 2;
+            s.search.waits.clear();
+            for (const auto& p : Split(v, ',')) {
+                int w = 0;
+                if (!ParseInt(p, w) || w < 0) return Usage(), 2;
+                s.search.waits.push_back(w);
+            }
+            if (s.search.waits.empty()) return Usage(), 2;
+        } else if (a == "--two-shot") {
+            if (!value(v)) return Usage(), 2;
+            auto p = Split(v, ',');
+            if (p.size() != 2 || !ParseInt(p[0], s.search.twoShotFirsts) || !ParseInt(p[1], s.search.twoShotSeconds))
+                return Usage(), 2;
+        } else if (a == "--sources") {
+            if (!value(s.sources)) return Usage(), 2;
+        } else if (a == "--out") {
+            if (!value(s.out)) return Usage(), 2;
+        } else if (a == "--scripts") {
+            if (!value(s.scripts)) return Usage(), 2;
+        } else if (a == "--markdown") {
+            if (!value(s.markdown)) return Usage(), 2;
+        } else if (a == "--worker") {
+            if (!value(v) || !ParseInt(v, worker)) return Usage(), 2;
+        } else if (a == "--verify") {
+            if (!value(v) || !ParseInt(v, verify)) return Usage(), 2;
+        } else if (a == "--result") {
+            if (!value(result)) return Usage(), 2;
+        } else if (a == "--candidates") {
+            if (!value(candidates)) return Usage(), 2;
+        } else if (a == "--replay") {
+            int level = 0, wait = 0;
+            float x = 0, y = 0;
+            if (i + 4 >= args.size() || !ParseInt(args[i + 1], level) || !ParseFloat(args[i + 2], x) ||
+                !ParseFloat(args[i + 3], y) || !ParseInt(args[i + 4], wait))
+                return Usage(), 2;
+            return RunReplay(level, x, y, wait);
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            int n = 0;
+            if (!ParseInt(a, n) || n < 1) return Usage(), 2;
+            s.levels.push_back(n);
+        }
+    }
+    if (worker > 0) return result.empty() ? 2 : RunWorker(worker, result, s.search);
+    if (verify > 0) return result.empty() ? 2 : RunVerify(verify, result, candidates, s.search.seed);
+    return Coordinate(s);
+}
+
+}  // namespace levelsolver
