@@ -1,5 +1,9 @@
 #include "app/App.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -40,6 +44,38 @@ void InstallSystems(engine::Engine& engine, const Options& options) {
 }
 }  // namespace
 
+// --- Opening addresses with the system (the shell's URL guard). Addresses come from code, from
+// settings and from downloaded feeds; only web pages and the store app may be opened.
+bool IsOpenableUrl(const std::string& url) {
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) return false;
+    std::string lower(url.size(), ' ');
+    std::transform(url.begin(), url.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* scheme : {"http://", "https://", "market://"}) {
+        std::string_view prefix(scheme);
+        if (lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+void InstallUrlGuard(bool headless) {
+    engine::Application::SetOpenURLHandler([headless](const std::string& url) {
+        if (!IsOpenableUrl(url)) {
+            std::string shown;
+            for (unsigned char c : url.substr(0, 200)) shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+            engine::Debug::LogWarning("OpenURL refused '" + shown + "': only http, https and market addresses are opened");
+            return;
+        }
+        if (headless) {
+            engine::Debug::Log("OpenURL (headless run, not opened): " + url);
+            return;
+        }
+        if (SDL_OpenURL(url.c_str()) != 0) engine::Debug::LogWarning("OpenURL failed for " + url + ": " + SDL_GetError());
+    });
+}
+}  // namespace
+// --- end of the URL guard
+
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
     engine::Application::ResetRunState();
@@ -60,6 +96,7 @@ AppSession::AppSession(const Options& options) : options_(options) {
 
     engine_ = std::make_unique<engine::Engine>();
     InstallSystems(*engine_, options);
+    InstallUrlGuard(options.headless);
 
     // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
     // which the new engine has just restored: --config FILE, else settings.json in the data folder.
@@ -117,6 +154,7 @@ AppSession::AppSession(const Options& options) : options_(options) {
 
 AppSession::~AppSession() {
     if (engine_) engine_->Shutdown();
+    engine::Application::SetOpenURLHandler({});
     engine_.reset();
     engine::PlayerPrefs::Close();
     engine::Debug::SetLogFile("");

@@ -36,6 +36,11 @@ private:
     std::unique_ptr<engine::Engine> engine_;
 };
 
+/// The address guard of Application::OpenURL: only http, https and market addresses (scheme
+/// case-insensitive, something after "//", no control characters or spaces) are handed to the
+/// system; anything else is logged and refused. Headless runs open nothing and log the address.
+bool IsOpenableUrl(const std::string& url);
+
 /// main(): parses the command line and runs one session. Returns the exit code.
 int Main(int argc, char** argv);
 

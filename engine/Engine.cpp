@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/Component.h"
 #include "engine/Debug.h"
@@ -16,7 +18,11 @@ namespace engine {
 Engine* Engine::current_ = nullptr;
 
 Engine::Engine() {
-    assert(!current_ && "only one Engine at a time");
+    if (current_) {
+        // Statics, scenes and systems are per engine: two at once would corrupt both.
+        std::fprintf(stderr, "kestrun: a second Engine was created while one exists\n");
+        std::abort();
+    }
     current_ = this;
     Time::Reset();
     MainThread::Reset();

@@ -24,6 +24,8 @@
 #include "game/PrefsHandler.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
+#include "game/SceneSwitch.h"
 
 bool CheckCollision::IsGameOver = false;
 engine::WeakRef<CheckCollision> CheckCollision::Instance;
@@ -194,4 +196,73 @@ engine::Routine CheckCollision::AddDelay() {
 engine::Routine CheckCollision::CountUpDelay() {
     co_await engine::WaitForSeconds(kCountUpInterval);
     animateCoinsText();
+}
+
+namespace {
+// The hub's ads facade, or nullptr (tests without a hub, or before start-up).
+OrvoPlugin::Ads::AdManager* Ads() {
+    OrvoPlugin::PluginManager* hub = OrvoPlugin::PluginManager::Instance();
+    return hub ? hub->adManager() : nullptr;
+}
+}  // namespace
+
+void CheckCollision::SkipLevel() {
+    if (!SceneSwitch::Enabled) {
+        engine::Debug::Log("Exit");
+        return;
+    }
+    PlaySfx("Select");
+    engine::WeakRef<CheckCollision> self(this);
+    if (auto* ads = Ads()) {
+        ads->ShowRewardAd(
+            [self](bool earned) {
+                CheckCollision* goal = self.Get();
+                if (!goal) return;  // the play scene has gone since the ad started
+                if (earned) {
+                    goal->SkipLevel_OK();
+                } else {
+                    goal->SkipLevel_NO();
+                }
+            },
+            false);
+    }
+}
+
+void CheckCollision::SkipLevel_OK() {
+    engine::Debug::Log("SkipLevel_OK Ad Success 1");
+    IsGameOver = true;
+    PlaySfx("LevelComplete");
+    skipLevel = true;
+    OnGoal(nullptr);
+    LevelCompleteVisible();
+}
+
+void CheckCollision::SkipLevel_NO() { engine::Debug::Log("SkipLevel_NO Ad Failed"); }
+
+void CheckCollision::ShowRewardAd() {
+    engine::WeakRef<CheckCollision> self(this);
+    if (auto* ads = Ads()) {
+        ads->ShowRewardAd(
+            [self](bool earned) {
+                CheckCollision* goal = self.Get();
+                if (!goal) return;
+                if (earned) {
+                    goal->OnRewardAdSuccess();
+                } else {
+                    goal->OnRewardAdFailed();
+                }
+            },
+            false);
+    }
+}
+
+void CheckCollision::OnRewardAdSuccess() {
+    engine::Debug::Log("Reward Ad Success");
+    CoinsHandler::CreditCoins(EARNED_COINS);
+    if (auto* panel = RewardAdPanel.Get()) panel->SetActive(false);
+}
+
+void CheckCollision::OnRewardAdFailed() {
+    engine::Debug::Log("Reward Ad Failed");
+    if (auto* panel = RewardAdPanel.Get()) panel->SetActive(true);
 }

@@ -80,6 +80,16 @@ class CheckCollision : public engine::Behaviour {
     /// One step of the coin count-up.
     void animateCoinsText();
 
+    // Rewarded ads: the skip button during play completes the level as if in one move; the
+    // doubling button on the offer panel credits the gain once more. Both go through the hub's ads
+    // facade; its answer arrives on a later frame, so the callbacks hold weak references.
+    void SkipLevel();
+    void SkipLevel_OK();
+    void SkipLevel_NO();
+    void ShowRewardAd();
+    void OnRewardAdSuccess();
+    void OnRewardAdFailed();
+
     engine::Routine PanelDelay(float seconds);
     engine::Routine AddDelay();
     engine::Routine CountUpDelay();

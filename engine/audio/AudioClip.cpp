@@ -63,7 +63,15 @@ AudioClipPtr AudioClip::LoadFile(const std::string& path, std::string name) {
         Debug::LogError("Couldn't load audio clip '" + name + "': cannot read " + path);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: the music loop is about 15 MB.
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        Debug::LogError("Couldn't load audio clip '" + name + "': cannot read " + path);
+        return nullptr;
+    }
     std::shared_ptr<AudioClip> parsed = Parse(name, bytes, path);
     if (parsed) parsed->path_ = path;
     AudioClipPtr clip = parsed;

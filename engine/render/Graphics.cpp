@@ -206,8 +206,11 @@ void Graphics::DrawSliced(const Sprite* sprite, const SDL_FRect& rect, Color col
     Modulate(tex, color, BlendMode::Alpha);
     const float sx[4] = {0, sl, tw - sr, static_cast<float>(tw)};
     const float sy[4] = {0, st, th - sb, static_cast<float>(th)};  // SDL rows: top border first
-    const float dx[4] = {rect.x, rect.x + dl, rect.x + rect.w - dr, rect.x + rect.w};
-    const float dy[4] = {rect.y, rect.y + dt, rect.y + rect.h - db, rect.y + rect.h};
+    // Slice edges on whole pixels, shared by neighbouring slices, so no seam opens between them.
+    const float dx[4] = {std::round(rect.x), std::round(rect.x + dl), std::round(rect.x + rect.w - dr),
+                         std::round(rect.x + rect.w)};
+    const float dy[4] = {std::round(rect.y), std::round(rect.y + dt), std::round(rect.y + rect.h - db),
+                         std::round(rect.y + rect.h)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),

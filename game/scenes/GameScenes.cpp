@@ -3,24 +3,46 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "game/AudioHandler.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "game/LevelSelector.h"
+#include "game/scenes/HomeScene.h"
+#include "game/scenes/LevelScene.h"
 #include "game/scenes/PlayScene.h"
-#include "plugin/PluginManager.h"
+#include "game/scenes/ShopScene.h"
 
 namespace game {
 
-void RegisterScenes(engine::Engine& engine) {
-    // The home screen arrives with the game shell; until then the first scene is an empty board.
-    engine.RegisterScene("HomeScene", [](engine::Scene& scene) {
-        scene.CreateGameObject("Main Camera")->tag = "MainCamera";
+namespace {
 
-        // The plug-in's service hub and the sound live in the first scene and survive every later
-        // load; copies built by a second visit remove themselves.
-        OrvoPlugin::PluginManager::CreateHubObject(scene);
-        AudioHandler::CreateObject(scene);
+// Taps that hit no UI element go to the sprite whose 2D collider lies under the pointer, seen
+// through the main camera (the home screen's settings cluster is made of such sprites).
+void InstallWorldPicker() {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) return;
+    events->SetWorldPicker([](engine::Vec2 screen) -> engine::GameObject* {
+        engine::Camera* camera = engine::Camera::main();
+        if (!camera || !engine::Physics2D::Current()) return nullptr;
+        engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+        engine::Collider2D* hit = engine::Physics2D::OverlapPoint({world.x, world.y});
+        return hit ? hit->gameObject() : nullptr;
     });
+}
+
+}  // namespace
+
+void RegisterScenes(engine::Engine& engine) {
+    // Build index 0, the first scene: it also creates the service hub and the sound, which
+    // survive every later load (copies built by a second visit remove themselves).
+    engine.RegisterScene(HomeScene::kName, [](engine::Scene& scene) {
+        InstallWorldPicker();
+        HomeScene::Build(scene);
+    });
+    engine.RegisterScene(LevelScene::kName, LevelScene::Build);
     engine.RegisterScene(PlayScene::kName, PlayScene::Build);
+    engine.RegisterScene(ShopScene::kName, ShopScene::Build);
 }
 
 void ApplyStartOptions(int level) {

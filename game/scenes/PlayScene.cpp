@@ -34,6 +34,8 @@
 #include "game/Zoom_Pan.h"
 #include "game/scenes/Prefabs.h"
 #include "game/speedController.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
 
 namespace game {
 
@@ -336,9 +338,22 @@ StrikerParts BuildStriker(engine::Scene& scene) {
 
 }  // namespace
 
+namespace {
+// The bottom banner would cover the power meter and the skip button, which share the strip below
+// the board: it is hidden while a level is played (the level list and the store show it again).
+class HideBannerDuringPlay : public engine::Behaviour {
+public:
+    void Start() override {
+        if (auto* hub = OrvoPlugin::PluginManager::Instance())
+            if (auto* ads = hub->adManager()) ads->HideBannerAd();
+    }
+};
+}  // namespace
+
 void PlayScene::Build(engine::Scene& scene) {
     Prefabs::Register();
     BuildCamera(scene);
+    scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
 
     auto* grid = scene.CreateGameObject("Grid");
     auto* loader = grid->AddComponent<JsonSet_>();
@@ -388,7 +403,7 @@ void PlayScene::Build(engine::Scene& scene) {
 
     // Power meter: seven segments from green to red over dim slots, lit while aiming.
     // It stays in the bottom tenth of the screen, which the boards leave free.
-    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {860, 150});
+    RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {700, 150});
     RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, -22}, {400, 44});
     AddText(meterLabel->gameObject(), "POWER", 32, engine::TextAnchor::MiddleCenter, kDimText, true);
     const int segments = static_cast<int>(DragFromAnywhere::kPowerThresholds.size());
@@ -396,16 +411,24 @@ void PlayScene::Build(engine::Scene& scene) {
         float t = static_cast<float>(k) / (segments - 1);
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
-        float x = (k - (segments - 1) / 2.f) * 118;
+        float x = (k - (segments - 1) / 2.f) * 96;
         RectTransform* slot =
-            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {104, 40});
+            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {84, 40});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {104, 40});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, 40});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());
     }
+
+    // Skip the level for a rewarded ad, in the free bottom-right corner beside the meter.
+    RectTransform* skipCorner = UiRect("SkipCorner", overlayRoot, {1, 0}, {-100, 110}, {150, 150});
+    engine::Button* skip = AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold, [] {
+        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
+    });
+    RectTransform* skipBadge = UiRect("AdBadge", skip->transform(), {1, 1}, {-14, -14}, {56, 56});
+    AddImage(skipBadge->gameObject(), "IconAd", kTextColor);
 
     // --- Level-complete panel, above everything; its dim backdrop also blocks the input area.
     engine::Canvas* victory = MakeCanvas("VictoryScreen", "PopUp", 0);
@@ -446,7 +469,9 @@ void PlayScene::Build(engine::Scene& scene) {
     RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
     AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor,
             true);
-    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {});
+    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {
+        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->ShowRewardAd();
+    });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
     AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
@@ -470,6 +495,35 @@ void PlayScene::Build(engine::Scene& scene) {
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
     for (const auto& name : TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
+
+    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons
+    // and the in-play buttons under the top bar (levels, replay, home) go through SceneSwitch,
+    // whose own guard keeps replay and back quiet while the striker is pulled in (next is not
+    // guarded).
+    auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
+    navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
+    navigation->replayOnR = true;
+    engine::WeakRef<SceneSwitch> nav(navigation);
+    auto call = [nav](void (SceneSwitch::*operation)()) {
+        return [nav, operation] {
+            if (SceneSwitch* s = nav.Get()) (s->*operation)();
+        };
+    };
+    auto rewire = [](engine::Transform* root, const char* name, std::function<void()> fn) {
+        engine::Transform* t = root->Find(name);
+        auto* button = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
+        if (!button) return;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener(std::move(fn));
+    };
+    rewire(panelRoot, "BackButton", call(&SceneSwitch::OpenLevel));
+    rewire(panelRoot, "ReplayButton", call(&SceneSwitch::ReplayLevel));
+    rewire(panelRoot, "NextButton", call(&SceneSwitch::NextLevel));
+    const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
+    AddButton(overlayRoot, "LevelsButton", {-460, 740}, 110, "IconBack", navTint, call(&SceneSwitch::OpenLevel));
+    AddButton(overlayRoot, "HudReplayButton", {-330, 740}, 110, "IconReplay", navTint, call(&SceneSwitch::ReplayLevel));
+    AddButton(overlayRoot, "HomeButton", {460, 740}, 110, "IconHome", navTint, call(&SceneSwitch::OpenHome));
+    // --- end of navigation
 }
 
 }  // namespace game

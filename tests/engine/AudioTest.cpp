@@ -14,12 +14,15 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"
+#include "support/ScopedEnv.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 
 namespace {
+
+using testsupport::ScopedEnv;
 
 constexpr float kFrame = 1.f / 60.f;
 
@@ -33,25 +36,6 @@ std::vector<std::uint8_t> ToneWav(float seconds, int channels = 1, int frequency
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class AudioClipTest : public ::testing::Test {
   protected:

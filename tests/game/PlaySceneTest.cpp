@@ -161,29 +161,38 @@ engine::Button* PanelButton(const char* name) {
     return panel->Find(name)->gameObject()->GetComponent<engine::Button>();
 }
 
-TEST(PlaySceneLayout, ThePanelButtonsReloadThePlaySceneAndNextAdvancesTheLevel) {
+TEST(PlaySceneLayout, ThePanelButtonsNavigateAndNextAdvancesTheLevel) {
     struct Case {
         int level;
         const char* button;
         int selected;
-    } cases[] = {{1, "NextButton", 2}, {60, "NextButton", 1}, {5, "ReplayButton", 5}, {5, "BackButton", 5}};
+        const char* scene;
+    } cases[] = {{1, "NextButton", 2, "PlayScene"},
+                 {60, "NextButton", 1, "PlayScene"},
+                 {5, "ReplayButton", 5, "PlayScene"},
+                 {5, "BackButton", 5, "LevelScene"}};
     for (const auto& c : cases) {
         playtest::PlayRun run(c.level);
         engine::WeakRef<GameObject> oldStriker(run.Striker());
         PanelButton(c.button)->onClick.Invoke();
         EXPECT_EQ(LevelSelector::SELECTED_LEVEL, c.selected) << c.button;
         run.Frames(2);
-        EXPECT_FALSE(oldStriker) << "the play scene was built again";
-        EXPECT_NE(run.Striker(), nullptr);
-        EXPECT_EQ(run.engine().activeScene()->name(), "PlayScene");
+        EXPECT_FALSE(oldStriker) << "the play scene was left or built again";
+        EXPECT_EQ(run.engine().activeScene()->name(), c.scene) << c.button;
     }
 }
 
-TEST(PlaySceneLayout, ThePanelIgnoresItsButtonsWhileTheStrikerIsPulledIn) {
+TEST(PlaySceneLayout, ReplayAndBackStayQuietWhileTheStrikerIsPulledIn) {
     playtest::PlayRun run(3);
+    engine::WeakRef<GameObject> striker(run.Striker());
     SceneSwitch::Enabled = false;
+    PanelButton("ReplayButton")->onClick.Invoke();
+    PanelButton("BackButton")->onClick.Invoke();
+    run.Frames(2);
+    EXPECT_TRUE(striker) << "the scene was left while navigation was off";
+    // Next level is not guarded.
     PanelButton("NextButton")->onClick.Invoke();
-    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 3);
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 4);
 }
 
 }  // namespace

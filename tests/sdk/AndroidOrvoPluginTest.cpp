@@ -11,6 +11,7 @@
 #include "sdk/android/DesktopOrvoPlugin.h"
 #include "sdk/android/JavaClass.h"
 #include "sdk/android/JavaException.h"
+#include "support/ScopedEnv.h"
 #include "support/LogCapture.h"
 
 using namespace sdk::android;
@@ -18,6 +19,8 @@ using namespace std::chrono_literals;
 using Plugin = DesktopOrvoPlugin;
 
 namespace {
+
+using testsupport::ScopedEnv;
 
 // A callback as the game would pass it; records every report.
 class Recorder : public JavaProxy {
@@ -37,28 +40,6 @@ class Recorder : public JavaProxy {
   private:
     mutable std::mutex mutex_;
     std::vector<std::string> taps_;
-};
-
-// Sets an environment variable for one scope, then puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 class OrvoPluginTest : public ::testing::Test {

@@ -1,0 +1,95 @@
+#include "game/HomeScreenHandler.h"
+
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/StaticResets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Toggle.h"
+#include "game/AudioHandler.h"
+#include "game/PrefsHandler.h"
+#include "plugin/OrvoPluginConfig.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
+
+using engine::PlayerPrefs;
+
+bool HomeScreenHandler::FirstTime = false;
+
+KESTRUN_STATIC_RESET(HomeScreenHandler, [] { HomeScreenHandler::FirstTime = false; });
+
+namespace {
+
+void SetLayer(engine::GameObject* popUp, const char* layer) {
+    if (!popUp) return;
+    engine::Canvas* canvas = popUp->GetComponent<engine::Canvas>();
+    if (!canvas) canvas = popUp->GetComponentInChildren<engine::Canvas>(true);
+    if (!canvas) {
+        engine::Debug::LogWarning("HomeScreenHandler: pop-up '" + popUp->name + "' has no canvas");
+        return;
+    }
+    canvas->sortingLayerName = layer;
+}
+
+void HideBanner() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    if (hub && hub->adManager()) hub->adManager()->HideBannerAd();
+}
+
+// A new ads facade builds its requests from the new "PA" (and shows its banner).
+void ResetAdManager() {
+    if (auto* hub = OrvoPlugin::PluginManager::Instance()) hub->ResetAdManager();
+}
+
+}  // namespace
+
+void HomeScreenHandler::Start() {
+    if (!PlayerPrefs::HasKey("FirstOpen")) {
+        SetLayer(privacyPopUp.Get(), "PopUp");
+    } else if (!FirstTime) {
+        PlayerPrefs::SetInt("FirstOpen", 2);
+        PlayerPrefs::Save();
+    }
+    HideBanner();
+    if (!PlayerPrefs::HasKey(PrefsHandler::LAST_PLAYER_LEVEL)) {
+        PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, 1);
+        PlayerPrefs::Save();
+    }
+}
+
+void HomeScreenHandler::PrivacyPolicyClicked() {
+    engine::Application::OpenURL(OrvoPlugin::OrvoPluginConfig::PRIVACY_POLICY_URL());
+}
+
+void HomeScreenHandler::IAgreeClicked() {
+    SetLayer(privacyPopUp.Get(), "Hidden");
+    PlayerPrefs::SetInt("FirstOpen", 1);
+    PlayerPrefs::Save();
+    FirstTime = true;
+}
+
+void HomeScreenHandler::ShowPersonalizedAdsPopUp(engine::Toggle* toggle) {
+    SetLayer(personalizedAdsPopUp.Get(), "PopUp");
+    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Select");
+    if (!toggle) return;
+    // The switch only shows the stored choice here; it does not store anything.
+    bool on = !PlayerPrefs::HasKey("PA") || PlayerPrefs::GetInt("PA", 0) == 1;
+    toggle->SetIsOnWithoutNotify(on);
+}
+
+void HomeScreenHandler::HidePersonalizedAdsPopUp() {
+    SetLayer(personalizedAdsPopUp.Get(), "Hidden");
+}
+
+void HomeScreenHandler::TogglePersonalizedAdsSettings(bool status) {
+    // Switching off what was never switched on stores nothing.
+    if (PlayerPrefs::GetInt("PA", 0) != 1 && !status) return;
+    PlayerPrefs::SetInt("PA", status ? 1 : 0);
+    PlayerPrefs::Save();
+    ResetAdManager();
+    HideBanner();
+    engine::Debug::Log(std::string("PA ads toggled!") + (status ? "True" : "False"));
+}

@@ -1,0 +1,145 @@
+#include "game/StoreHandler.h"
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/Catalogue.h"
+#include "game/CoinsHandler.h"
+#include "game/PrefsHandler.h"
+#include "plugin/AnalyticsManager.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ads/AdManager.h"
+
+namespace {
+
+constexpr engine::Color kOpaque{1, 1, 1, 1};
+constexpr engine::Color kDimmed{1, 1, 1, 100.f / 255.f};
+
+void ShowBanner() {
+    auto* hub = OrvoPlugin::PluginManager::Instance();
+    if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
+}
+
+int Wrap(int index, int count) {
+    if (count <= 0) return 0;
+    return ((index % count) + count) % count;
+}
+
+}  // namespace
+
+void StoreHandler::Start() {
+    CoinsHandler::UpdateScreen();
+    ShowBanner();
+    RefreshSelectedItem();
+    RefreshStrikerHolder();
+    RefreshTrailHolder();
+}
+
+std::string StoreHandler::CurrentItem(const std::string& category) const {
+    const auto& items = Catalogue::IsStrikerCategory(category) ? strikers : trails;
+    int index = Catalogue::IsStrikerCategory(category) ? currentIndexStriker : currentIndexTrail;
+    if (index < 0 || index >= static_cast<int>(items.size()) || !items[static_cast<size_t>(index)]) return "";
+    return items[static_cast<size_t>(index)]->name;
+}
+
+void StoreHandler::Purchase(const std::string& category) {
+    std::string item = CurrentItem(category);
+    if (item.empty()) return;
+    bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
+    if (owned) {
+        SetSelected(category, item);
+        return;
+    }
+    std::optional<int> price = Catalogue::Price(item);
+    if (!price) return;  // an item without a numeric price cannot be bought
+    if (CoinsHandler::CanBuy(*price)) {
+        ShowPurchaseConfirmationPanel(category, *price);
+    } else {
+        ShowPurchaseFailed();
+    }
+}
+
+void StoreHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {
+    OpenConfirmation(category, cost, CurrentItem(category));
+}
+
+void StoreHandler::Buy() {
+    std::string item = CurrentItem(purchaseCategory);
+    if (!CompletePurchase(item, "StoreHandler")) return;
+    engine::Text* cost =
+        Catalogue::IsStrikerCategory(purchaseCategory) ? strikerCostTxt.Get() : trailCostTxt.Get();
+    if (cost) cost->color = kDimmed;
+    engine::Debug::Log("Purchased Successfully!\nPurchase Request: " + Catalogue::BaseName(item) +
+                       "\nCost: " + Catalogue::PriceText(item));
+    HidePurchaseConfirmationPanel();
+}
+
+void StoreHandler::SetSelected(const std::string& category, const std::string& selectedItem) {
+    Catalogue::StoreSelection(category, selectedItem);
+    RefreshSelectedItem();
+    if (Catalogue::IsStrikerCategory(category)) {
+        RefreshStrikerHolder();
+    } else {
+        RefreshTrailHolder();
+    }
+}
+
+void StoreHandler::RefreshSelectedItem() {
+    SELECTED_STRIKER = Catalogue::SelectedItem(Catalogue::kStrikers);
+    SELECTED_TRAIL = Catalogue::SelectedItem(Catalogue::kTrails);
+    for (size_t i = 0; i < strikers.size(); ++i)
+        if (strikers[i] && strikers[i]->name == SELECTED_STRIKER) currentIndexStriker = static_cast<int>(i);
+    for (size_t i = 0; i < trails.size(); ++i)
+        if (trails[i] && trails[i]->name == SELECTED_TRAIL) currentIndexTrail = static_cast<int>(i);
+}
+
+void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, int index,
+                                 engine::Image* holder, engine::Text* cost, engine::Image* mark,
+                                 const std::string& selected, bool owned) {
+    if (index < 0 || index >= static_cast<int>(items.size()) || !items[static_cast<size_t>(index)]) return;
+    const engine::SpritePtr& sprite = items[static_cast<size_t>(index)];
+    if (holder) holder->sprite = sprite;
+    if (cost) {
+        cost->text = Catalogue::PriceText(sprite->name);
+        cost->color = owned ? kDimmed : kOpaque;
+    }
+    if (mark) mark->gameObject()->SetActive(sprite->name == selected);
+}
+
+void StoreHandler::RefreshStrikerHolder() {
+    std::string item = CurrentItem(Catalogue::kStrikers);
+    RefreshHolder(strikers, currentIndexStriker, strikerHolder.Get(), strikerCostTxt.Get(),
+                  strikerSelectedImage.Get(), SELECTED_STRIKER, IsStrikerPurchased(item));
+}
+
+void StoreHandler::RefreshTrailHolder() {
+    std::string item = CurrentItem(Catalogue::kTrails);
+    RefreshHolder(trails, currentIndexTrail, trailHolder.Get(), trailCostTxt.Get(), trailSelectedImage.Get(),
+                  SELECTED_TRAIL, IsTrailPurchased(item));
+}
+
+void StoreHandler::ShowNext(const std::string& category) {
+    if (Catalogue::IsStrikerCategory(category)) {
+        currentIndexStriker = Wrap(currentIndexStriker + 1, static_cast<int>(strikers.size()));
+        RefreshStrikerHolder();
+    } else {
+        currentIndexTrail = Wrap(currentIndexTrail + 1, static_cast<int>(trails.size()));
+        RefreshTrailHolder();
+    }
+}
+
+void StoreHandler::ShowPrev(const std::string& category) {
+    if (Catalogue::IsStrikerCategory(category)) {
+        currentIndexStriker = Wrap(currentIndexStriker - 1, static_cast<int>(strikers.size()));
+        RefreshStrikerHolder();
+    } else {
+        currentIndexTrail = Wrap(currentIndexTrail - 1, static_cast<int>(trails.size()));
+        RefreshTrailHolder();
+    }
+}
+
+void StoreHandler::AddCoins() {
+    CoinsHandler::CreditCoins(50);
+}

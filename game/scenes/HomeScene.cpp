@@ -1,0 +1,295 @@
+#include "game/scenes/HomeScene.h"
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/AudioHandler.h"
+#include "game/GameManager.h"
+#include "game/HomeScreenHandler.h"
+#include "game/SettingsBgController.h"
+#include "game/SettingsController.h"
+#include "game/scenes/ShellWidgets.h"
+#include "plugin/PluginManager.h"
+
+namespace game {
+
+using engine::AnimationClip;
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using W = ShellWidgets;
+
+namespace {
+
+// Design pixels (1080 x 1920, bottom-left origin) to world units of the shell camera.
+Vec2 World(float x, float y) {
+    return {(x - 540) * W::kWorldPerPixel, (y - 960) * W::kWorldPerPixel};
+}
+
+constexpr float kClusterButton = 130;  // design pixels
+constexpr float kGlowPixels = 64;      // the "Glow" sprite's size in world units (one per pixel)
+
+engine::SpriteRenderer* Disc(GameObject* go) {
+    return go->GetComponent<engine::SpriteRenderer>();
+}
+
+// The settings button: idle, a pulse into the open look, a pulse back. Closing also puts the
+// panel's background back to its closed look (the close press fires nothing on it).
+void AnimateSettingsButton(GameObject* button, SettingsBgController* bg) {
+    auto* animator = button->AddComponent<engine::Animator>();
+    Vec3 s = button->transform()->localScale();
+    auto color = AnimationClip::ColorOf(Disc(button));
+    animator->AddState(
+        AnimationClip("Idle").Looping().ScaleKeys({{0, s}}).ColorKeys({{0, W::kViolet}}, color));
+    animator->AddState(AnimationClip("Open", 0.3f)
+                           .ScaleKeys({{0, s}, {0.12f, s * 1.15f}, {0.3f, s}})
+                           .ColorKeys({{0, W::kViolet}, {0.3f, W::kMagenta}}, color));
+    engine::WeakRef<SettingsBgController> bgRef(bg);
+    animator->AddState(AnimationClip("Close", 0.3f)
+                           .ScaleKeys({{0, s}, {0.12f, s * 0.88f}, {0.3f, s}})
+                           .ColorKeys({{0, W::kMagenta}, {0.3f, W::kViolet}}, color)
+                           .AddEvent(0, [bgRef] {
+                               if (auto* b = bgRef.Get()) b->SetInitialBg();
+                           }));
+    for (const char* trigger : {"Idle", "Open", "Close"}) animator->AddTransition("", trigger, trigger);
+}
+
+// The glow behind the open cluster: it grows from the settings button downwards.
+void AnimateSettingsBg(GameObject* bg, Vec3 openScale, Vec3 openPos, Vec3 closedPos) {
+    auto* animator = bg->AddComponent<engine::Animator>();
+    auto color = AnimationClip::ColorOf(bg->GetComponent<engine::SpriteRenderer>());
+    Vec3 closedScale{openScale.x, 0, 1};
+    Color lit{0.55f, 0.3f, 1.f, 0.8f}, off{0.55f, 0.3f, 1.f, 0};
+    animator->AddState(AnimationClip("Closed")
+                           .Looping()
+                           .ScaleKeys({{0, closedScale}})
+                           .PositionKeys({{0, closedPos}})
+                           .ColorKeys({{0, off}}, color));
+    animator->AddState(AnimationClip("Open", 0.6f)
+                           .PlayOnce("Final")
+                           .ScaleKeys({{0, closedScale}, {0.6f, openScale}})
+                           .PositionKeys({{0, closedPos}, {0.6f, openPos}})
+                           .ColorKeys({{0, off}, {0.6f, lit}}, color));
+    animator->AddState(AnimationClip("Final")
+                           .Looping()
+                           .ScaleKeys({{0, openScale}})
+                           .PositionKeys({{0, openPos}})
+                           .ColorKeys({{0, lit}}, color));
+    animator->AddState(AnimationClip("Initial", 0.45f)
+                           .PlayOnce("Closed")
+                           .ScaleKeys({{0, openScale}, {0.45f, closedScale}})
+                           .PositionKeys({{0, openPos}, {0.45f, closedPos}})
+                           .ColorKeys({{0, lit}, {0.45f, off}}, color));
+    animator->AddTransition("", "Open", "Open");
+    animator->AddTransition("", "Final", "Final");
+    animator->AddTransition("", "Initial", "Initial");
+}
+
+// A switch button shows the "On" or "Off" look: its icon, its struck-through icon, its colour.
+void AnimateSwitch(GameObject* button, const std::string& offIcon, Color onColor) {
+    GameObject* on = button->transform()->Find("Icon")->gameObject();
+    GameObject* off = button->scene()->CreateGameObject("IconOff", button->transform());
+    off->transform()->SetLocalScale(on->transform()->localScale());
+    auto* offRenderer = off->AddComponent<engine::SpriteRenderer>();
+    offRenderer->sprite = engine::SpriteLibrary::Get(offIcon);
+    offRenderer->color = W::kInk;
+    offRenderer->sortingOrder = on->GetComponent<engine::SpriteRenderer>()->sortingOrder;
+    off->SetActive(false);
+
+    auto* animator = button->AddComponent<engine::Animator>();
+    auto color = AnimationClip::ColorOf(Disc(button));
+    animator->AddState(AnimationClip("On", 0.01f)
+                           .ActiveKeys({{0, true}}, AnimationClip::ActiveOf(on))
+                           .ActiveKeys({{0, false}}, AnimationClip::ActiveOf(off))
+                           .ColorKeys({{0, onColor}}, color));
+    animator->AddState(AnimationClip("Off", 0.01f)
+                           .ActiveKeys({{0, false}}, AnimationClip::ActiveOf(on))
+                           .ActiveKeys({{0, true}}, AnimationClip::ActiveOf(off))
+                           .ColorKeys({{0, Color{0.45f, 0.47f, 0.58f, 1}}}, color));
+    animator->AddTransition("", "On", "On");
+    animator->AddTransition("", "Off", "Off");
+}
+
+void Decorations(engine::Scene& scene) {
+    // A ball on its way to a target, to say what the game is at a glance.
+    auto add = [&](const std::string& name, const std::string& sprite, Vec2 at, float scale, int order,
+                   Color c) {
+        GameObject* go = scene.CreateGameObject(name);
+        go->transform()->SetPosition({at.x, at.y, 0});
+        go->transform()->SetLocalScale({scale, scale, 1});
+        auto* r = go->AddComponent<engine::SpriteRenderer>();
+        r->sprite = engine::SpriteLibrary::Get(sprite);
+        r->blend = engine::BlendMode::Additive;
+        r->sortingOrder = order;
+        r->color = c;
+        return go;
+    };
+    add("Deco Target", "Target", World(760, 960), 1.6f, 2, Color::white());
+    add("Deco Glow", "Glow", World(760, 960), 0.06f, 1, {0.9f, 0.3f, 0.8f, 0.35f});
+    Color dot{0.35f, 0.9f, 1.f, 0.55f};
+    for (int i = 0; i < 5; ++i) {
+        float t = static_cast<float>(i + 1) / 6.f;
+        add("Deco Path " + std::to_string(i), "Glow",
+            World(300 + 430 * t, 820 + 140 * t + 110 * t * (1 - t) * 4), 0.006f + 0.002f * i, 1, dot);
+    }
+    add("Deco Striker", "Striker1_Free", World(300, 820), 1.5f, 3, Color::white());
+}
+
+}  // namespace
+
+void HomeScene::Build(engine::Scene& scene) {
+    // The plug-in's service hub and the sound live in the first scene and survive every later
+    // load; copies built by a second visit remove themselves.
+    OrvoPlugin::PluginManager::CreateHubObject(scene);
+    AudioHandler::CreateObject(scene);
+
+    W::MainCamera(scene);
+    W::Backdrop(scene);
+    Decorations(scene);
+
+    auto* manager = scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    auto* home = scene.CreateGameObject("HomeScreenHandler")->AddComponent<HomeScreenHandler>();
+    auto* settings = scene.CreateGameObject("SettingsController")->AddComponent<SettingsController>();
+    engine::WeakRef<GameManager> gm(manager);
+    engine::WeakRef<HomeScreenHandler> hs(home);
+    engine::WeakRef<SettingsController> sc(settings);
+
+    // --- Title, Play and the store.
+    GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
+    engine::Transform* root = canvas->transform();
+    W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 240}, W::kCyan);
+    W::Label("Tagline", root, "neon trick shots", 46, {0.5f, 1}, {0, -755}, {900, 70}, W::kMuted);
+    W::PillButton("PlayButton", root, "PLAY", "IconPlay", {0.5f, 0.5f}, {0, -330}, {600, 190}, W::kCyan,
+                  [gm] {
+                      if (auto* m = gm.Get()) m->PlayPressed();
+                  });
+    W::PillButton("StoreButton", root, "STORE", "IconShop", {0.5f, 0.5f}, {0, -560}, {480, 150}, W::kMagenta,
+                  [gm] {
+                      if (auto* m = gm.Get()) m->OpenStore();
+                  });
+
+    // --- The settings cluster: world sprites, tapped through the world picker. The music and
+    // sound-effect buttons rest behind the settings button and slide down out of it.
+    Vec2 gear = World(120, 1800);
+    auto* bgObject = scene.CreateGameObject("SettingsBg");
+    bgObject->transform()->SetPosition({gear.x, gear.y, 0});
+    auto* bgRenderer = bgObject->AddComponent<engine::SpriteRenderer>();
+    bgRenderer->sprite = engine::SpriteLibrary::Get("Glow");
+    bgRenderer->blend = engine::BlendMode::Additive;
+    bgRenderer->sortingOrder = 10;
+    auto* bgController = bgObject->AddComponent<SettingsBgController>();
+    const float slide = SettingsController::kSfxSlide * kClusterButton * W::kWorldPerPixel;
+    AnimateSettingsBg(bgObject, {2.6f / kGlowPixels, (slide + 2.0f) / kGlowPixels, 1},
+                      {gear.x, gear.y - slide / 2, 0}, {gear.x, gear.y, 0});
+
+    // The settings button is made first: where the buttons overlap, the oldest collider takes the tap.
+    engine::Button* gearButton = W::WorldRoundButton(scene, "SettingsButton", "IconSettings", gear,
+                                                     kClusterButton, W::kViolet, 30, [sc] {
+                                                         if (auto* s = sc.Get()) s->SettingsClicked();
+                                                     });
+    engine::Button* music =
+        W::WorldRoundButton(scene, "MusicButton", "IconMusic", gear, kClusterButton, W::kLime, 20, [sc] {
+            if (auto* s = sc.Get()) s->MusicPressed();
+        });
+    engine::Button* sfx =
+        W::WorldRoundButton(scene, "SfxButton", "IconSfx", gear, kClusterButton, W::kCyan, 22, [sc] {
+            if (auto* s = sc.Get()) s->SfxPressed();
+        });
+    engine::Button* rate = W::WorldRoundButton(scene, "RateUsButton", "IconStar", World(290, 1800),
+                                               kClusterButton, W::kAmber, 30, [gm] {
+                                                   if (auto* m = gm.Get()) m->RateUs();
+                                               });
+    AnimateSwitch(music->gameObject(), "IconMusicOff", W::kLime);
+    AnimateSwitch(sfx->gameObject(), "IconSfxOff", W::kCyan);
+    AnimateSettingsButton(gearButton->gameObject(), bgController);
+
+    settings->settingsButton = gearButton->gameObject();
+    settings->musicButton = music->gameObject();
+    settings->sfxButton = sfx->gameObject();
+    settings->settingsBg = bgObject;
+    settings->rate_Us = rate->gameObject();
+    manager->settingsButton = gearButton->gameObject();
+    manager->musicButton = music->gameObject();
+    manager->sfxButton = sfx->gameObject();
+
+    // --- Privacy pop-up: shown until the player agrees.
+    engine::RectTransform* panel = nullptr;
+    GameObject* privacy = W::PopUp(scene, "PrivacyPopUp", {920, 940}, "PRIVACY", &panel, 10);
+    W::Label("Body", panel->transform(),
+             "Kestrun is free because it shows ads. We also count anonymous play statistics to make the "
+             "game better.\n\nPlease read our privacy policy and agree to play.",
+             42, {0.5f, 1}, {0, -420}, {760, 420}, W::kText, engine::TextAnchor::UpperCenter);
+    W::TextButton("PrivacyPolicyLink", panel->transform(), "Read the privacy policy", 44, {0.5f, 0}, {0, 300},
+                  {700, 90}, W::kCyan, [hs] {
+                      if (auto* h = hs.Get()) h->PrivacyPolicyClicked();
+                  });
+    W::Rect("LinkLine", panel->transform(), {0.5f, 0}, {0, 262}, {460, 4})
+        ->gameObject()
+        ->AddComponent<engine::Image>()
+        ->color = {W::kCyan.r, W::kCyan.g, W::kCyan.b, 0.6f};
+    W::PillButton("AgreeButton", panel->transform(), "I AGREE", "", {0.5f, 0}, {0, 135}, {520, 150}, W::kLime,
+                  [hs] {
+                      if (auto* h = hs.Get()) h->IAgreeClicked();
+                  });
+    home->privacyPopUp = privacy;
+
+    // --- Personalised-ads pop-up with its switch.
+    GameObject* ads = W::PopUp(scene, "PersonalizedAdsPopUp", {920, 900}, "ADS", &panel, 11);
+    W::Label(
+        "Body", panel->transform(),
+        "Personalised ads use your device's advertising ID to show ads that suit you. Switch them off to "
+        "see general ads instead.",
+        40, {0.5f, 0.5f}, {0, 110}, {760, 300}, W::kText, engine::TextAnchor::UpperCenter);
+    engine::RectTransform* row =
+        W::Rect("ToggleRow", panel->transform(), {0.5f, 0.5f}, {0, -110}, {760, 130});
+    auto* toggleBox = W::Picture("PersonalizedAdsToggle", row->transform(), "ButtonRound", {0, 0.5f}, {65, 0},
+                                 {110, 110}, {0.16f, 0.14f, 0.3f, 1});
+    toggleBox->preserveAspect = false;
+    auto* toggle = toggleBox->gameObject()->AddComponent<engine::Toggle>();
+    toggle->targetGraphic = toggleBox;
+    engine::Image* check =
+        W::Picture("Check", toggleBox->transform(), "ButtonRound", {0.5f, 0.5f}, {0, 0}, {66, 66}, W::kLime);
+    check->raycastTarget = false;
+    toggle->graphic = check;
+    toggle->onValueChanged.AddListener([hs](bool on) {
+        if (auto* h = hs.Get()) h->TogglePersonalizedAdsSettings(on);
+    });
+    W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f}, {460, 0}, {560, 110},
+             W::kText, engine::TextAnchor::MiddleLeft, true);
+    W::PillButton("DoneButton", panel->transform(), "DONE", "", {0.5f, 0}, {0, 140}, {420, 140}, W::kCyan,
+                  [hs] {
+                      if (auto* h = hs.Get()) h->HidePersonalizedAdsPopUp();
+                  });
+    home->personalizedAdsPopUp = ads;
+    engine::WeakRef<engine::Toggle> toggleRef(toggle);
+    W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, {0, 110}, {460, 90}, W::kMuted,
+                  [hs, toggleRef] {
+                      if (auto* h = hs.Get()) h->ShowPersonalizedAdsPopUp(toggleRef.Get());
+                  });
+
+    // --- Quit confirmation (Esc on the home screen).
+    GameObject* quit = W::PopUp(scene, "QuitPopUp", {860, 640}, "LEAVE?", &panel, 20);
+    W::Label("Body", panel->transform(), "Quit Kestrun for now?", 48, {0.5f, 0.5f}, {0, 40}, {760, 120},
+             W::kText);
+    W::PillButton("StayButton", panel->transform(), "STAY", "", {0.5f, 0}, {-190, 140}, {330, 140}, W::kCyan,
+                  [gm] {
+                      if (auto* m = gm.Get()) m->HideQuitPopUp();
+                  });
+    W::PillButton("QuitButton", panel->transform(), "QUIT", "", {0.5f, 0}, {190, 140}, {330, 140},
+                  W::kMagenta, [gm] {
+                      if (auto* m = gm.Get()) m->QuitConfirmed();
+                  });
+    manager->quitPopUp = quit;
+}
+
+}  // namespace game

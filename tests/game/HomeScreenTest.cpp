@@ -1,0 +1,154 @@
+// The home screen: the first-run privacy pop-up, "FirstOpen" and "PA", Play, the store, rate us
+// and the quit confirmation.
+#include "ShellFixture.h"
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/ui/Toggle.h"
+#include "game/GameManager.h"
+#include "game/HomeScreenHandler.h"
+#include "game/LevelSelector.h"
+#include "support/LogCapture.h"
+
+using engine::GameObject;
+using engine::PlayerPrefs;
+
+namespace {
+
+class HomeScreenTest : public testsupport::ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
+    }
+    void TearDown() override {
+        engine::Application::SetOpenURLHandler({});
+        ShellFixture::TearDown();
+    }
+    HomeScreenHandler* Home() {
+        return GameObject::Find("HomeScreenHandler")->GetComponent<HomeScreenHandler>();
+    }
+    GameManager* Manager() { return GameObject::Find("GameManager")->GetComponent<GameManager>(); }
+    std::vector<std::string> opened;
+};
+
+TEST_F(HomeScreenTest, ThePrivacyPopUpReturnsUntilThePlayerAgrees) {
+    Start();
+    EXPECT_EQ(Layer("PrivacyPopUp"), "PopUp");
+    EXPECT_EQ(PlayerPrefs::GetInt("LastLevel", 0), 1);
+    Start();  // never agreed: shown again, nothing stored
+    EXPECT_EQ(Layer("PrivacyPopUp"), "PopUp");
+    EXPECT_FALSE(PlayerPrefs::HasKey("FirstOpen"));
+
+    Tap("PrivacyPopUp/Panel/AgreeButton");
+    EXPECT_EQ(Layer("PrivacyPopUp"), "Hidden");
+    EXPECT_EQ(PlayerPrefs::GetInt("FirstOpen"), 1);
+    EXPECT_TRUE(HomeScreenHandler::FirstTime);
+    // Back home in the same run keeps 1; the next app start turns it into 2.
+    engine->LoadSceneNow("HomeScene");
+    Frame(2);
+    EXPECT_EQ(PlayerPrefs::GetInt("FirstOpen"), 1);
+    Start();
+    EXPECT_EQ(Layer("PrivacyPopUp"), "Hidden");
+    EXPECT_EQ(PlayerPrefs::GetInt("FirstOpen"), 2);
+}
+
+TEST_F(HomeScreenTest, ThePrivacyPolicyLinkOpensTheSecurePolicyPage) {
+    Start();
+    Tap("PrivacyPopUp/Panel/PrivacyPolicyLink");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://", 0), 0u) << opened[0];
+    EXPECT_NE(opened[0].find("/privacypolicy.php"), std::string::npos) << opened[0];
+}
+
+TEST_F(HomeScreenTest, PersonalisedAdsSwitchFollowsTheStoredChoiceAndStoresOnlyRealChanges) {
+    PlayerPrefs::SetInt("FirstOpen", 2);
+    Start();
+    auto* toggle = GameObject::Find("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle")
+                       ->GetComponent<engine::Toggle>();
+    ASSERT_NE(toggle, nullptr);
+
+    struct Case {
+        const char* what;
+        int stored;  // -1: absent
+        bool shownOn;
+        bool status;
+        int after;  // -1: absent
+        bool rebuilt;
+    } cases[] = {
+        {"never chosen, switched off", -1, true, false, -1, false},
+        {"never chosen, switched on", -1, true, true, 1, true},
+        {"on, switched on again", 1, true, true, 1, true},
+        {"on, switched off", 1, true, false, 0, true},
+        {"off, switched off again", 0, false, false, 0, false},
+        {"off, switched on", 0, false, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        if (c.stored < 0) {
+            PlayerPrefs::DeleteKey("PA");
+        } else {
+            PlayerPrefs::SetInt("PA", c.stored);
+        }
+        toggle->SetIsOnWithoutNotify(!c.shownOn);
+        Home()->ShowPersonalizedAdsPopUp(toggle);
+        EXPECT_EQ(Layer("PersonalizedAdsPopUp"), "PopUp") << c.what;
+        EXPECT_EQ(toggle->isOn(), c.shownOn) << c.what;
+        testsupport::LogCapture log;
+        Home()->TogglePersonalizedAdsSettings(c.status);
+        if (c.after < 0) {
+            EXPECT_FALSE(PlayerPrefs::HasKey("PA")) << c.what;
+        } else {
+            EXPECT_EQ(PlayerPrefs::GetInt("PA", -1), c.after) << c.what;
+        }
+        EXPECT_EQ(log.Contains("PA ads toggled!"), c.rebuilt) << c.what;
+        Home()->HidePersonalizedAdsPopUp();
+        EXPECT_EQ(Layer("PersonalizedAdsPopUp"), "Hidden") << c.what;
+    }
+    // The switch itself reaches the handler.
+    PlayerPrefs::DeleteKey("PA");
+    Tap("Home Canvas/AdsSettingsLink");
+    Tap("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle");
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(PlayerPrefs::HasKey("PA"));
+    Tap("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle");
+    EXPECT_EQ(PlayerPrefs::GetInt("PA", -1), 1);
+}
+
+TEST_F(HomeScreenTest, PlayOpensTheLastLevelAndTheOtherButtonsLogTheirEvents) {
+    PlayerPrefs::SetInt("FirstOpen", 2);
+    PlayerPrefs::SetInt("LastLevel", 7);
+    Start();
+    Tap("RateUsButton");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "market://details?id=" + engine::Application::identifier());
+    Tap("Home Canvas/PlayButton");
+    EXPECT_EQ(ActiveScene(), "PlayScene");
+    EXPECT_EQ(LevelSelector::SELECTED_LEVEL, 7);
+    EXPECT_EQ(EventsNamed("Level Started"), std::vector<std::string>{"7"});
+    EXPECT_EQ(EventsNamed("Play Button Clicked").size(), 1u);
+    EXPECT_EQ(EventsNamed("Rate Us Clicked").size(), 1u);
+
+    engine->LoadSceneNow("HomeScene");
+    Frame(2);
+    Tap("Home Canvas/StoreButton");
+    EXPECT_EQ(ActiveScene(), "ShopScene");
+    EXPECT_EQ(EventsNamed("Shop Opened").size(), 1u);
+}
+
+TEST_F(HomeScreenTest, EscapeAsksBeforeQuitting) {
+    PlayerPrefs::SetInt("FirstOpen", 2);
+    Start();
+    Key(engine::KeyCode::Escape);
+    EXPECT_EQ(Layer("QuitPopUp"), "PopUp");
+    EXPECT_FALSE(engine->quitRequested());
+    Tap("QuitPopUp/Panel/StayButton");
+    EXPECT_EQ(Layer("QuitPopUp"), "Hidden");
+    Key(engine::KeyCode::Escape);
+    Key(engine::KeyCode::Escape);  // back again while asking keeps playing
+    EXPECT_EQ(Layer("QuitPopUp"), "Hidden");
+    EXPECT_FALSE(engine->quitRequested());
+    Key(engine::KeyCode::Escape);
+    Tap("QuitPopUp/Panel/QuitButton");
+    EXPECT_TRUE(engine->quitRequested());
+}
+
+}  // namespace
