@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLevel = 10;
+constexpr int kLevel = 47;
 
 class PlaySession {
   public:
