@@ -15,12 +15,12 @@
 #include "engine/input/Screen.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/tilemap/Tilemap.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/CheckCollision.h"
 #include "game/LevelSelector.h"
-#include "game/PlayAreaFit.h"
 #include "game/ShopHandler.h"
 #include "sdk/ads/AdsPackage.h"
 
@@ -218,13 +218,21 @@ TEST_P(LayoutTest, PlayKeepsTheBoardClearOfItsButtons) {
         const std::vector<std::string> hud = {"LevelsButton", "HudReplayButton", "HomeButton", "SkipButton"};
         ExpectLaidOut(hud, {"TopBar/LevelText", "TopBar/MovesText", "TopBar/CoinIcon", "TopBar/Coins",
                             "Overlay/PowerMeter"});
-        auto* fit = Get("CameraMount")->GetComponent<PlayAreaFit>();
-        Rect world;
-        ASSERT_TRUE(fit->BoardBounds(world));
+        // The board on screen: the corners of every tile layer's cells through the camera.
+        GameObject* grid = Get("Grid");
+        ASSERT_NE(grid, nullptr);
         engine::Camera* cam = engine::Camera::main();
-        engine::Vec3 lo = cam->WorldToScreenPoint({world.x, world.y, 0});
-        engine::Vec3 hi = cam->WorldToScreenPoint({world.x + world.width, world.y + world.height, 0});
-        Rect board{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (engine::Tilemap* map : grid->GetComponentsInChildren<engine::Tilemap>()) {
+            if (map->tileCount() == 0) continue;
+            engine::BoundsInt cells = map->cellBounds();
+            for (engine::Vector3Int c : {cells.position, engine::Vector3Int{cells.xMax(), cells.yMax(), 0}}) {
+                engine::Vec3 s = cam->WorldToScreenPoint(map->transform()->TransformPoint(map->CellToLocal(c)));
+                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+            }
+        }
+        ASSERT_LT(x0, x1) << Where("no board");
+        Rect board{x0, y0, x1 - x0, y1 - y0};
         ExpectInsideWindow("board", board);
         ExpectApart("board", board, {"Overlay/TopBar", "LevelsButton", "HudReplayButton", "HomeButton", "SkipButton",
                                      "Overlay/PowerMeter"});
