@@ -17,6 +17,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 // Input, UI and input scripts.
@@ -104,6 +106,13 @@ AppSession::AppSession(const Options& options) : options_(options) {
         OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
     } else {
         OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
+    }
+    // Web requests take their limits and extra trusted authority from the settings; --offline or
+    // the OFFLINE setting makes the device count as not reachable for the whole run.
+    engine::WebRequest::SetDefaults(OrvoPlugin::OrvoPluginConfig::WebRequestSettings());
+    if (options.offline || OrvoPlugin::OrvoPluginConfig::OFFLINE() == "true") {
+        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::NotReachable);
+        engine::Debug::Log("Offline run: the internet counts as not reachable");
     }
 
     game::RegisterScenes(*engine_);

@@ -13,6 +13,7 @@ struct Options {
     std::string configFile;   // --config FILE
     int width = 540, height = 960;  // --size WxH
     bool headless = false;    // --headless
+    bool offline = false;     // --offline: the device counts as not reachable for the whole run
     long frames = -1;         // --frames N
     std::string scene;        // --scene NAME ("" = the first scene)
     int level = 0;            // --level N (0 = not given)
