@@ -81,6 +81,7 @@ void InstallUrlGuard(bool headless) {
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
     engine::Application::ResetRunState();
+    engine::Application::SetSystemLanguage(options.language);
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
     const std::string& data = engine::Application::persistentDataPath();
     if (!engine::EnsureDirectory(data)) {

@@ -21,6 +21,8 @@ struct Options {
     std::string recordFile;   // --record FILE
     std::string screenshot;   // --screenshot FILE
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
+    std::string language;     // --language NAME ("" = the system locale's)
+    std::string dialog;       // --dialog NAME ("" = none)
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -32,5 +34,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+/// The dialogs --dialog can open.
+const std::vector<std::string>& DialogNames();
 
 }  // namespace app

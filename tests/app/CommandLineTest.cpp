@@ -36,11 +36,18 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--bogus"},          {"--frames"},         {"--frames", "-1"},     {"--frames", "ten"},
         {"--size", "540"},    {"--size", "0x960"},  {"--size", "540x960x"}, {"--level", "0"},
         {"--level", "3.5"},   {"--log-level", "loud"}, {"--data-dir"},     {"stray"},
+        {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
     };
     for (const auto& args : bad) {
         auto r = app::ParseCommandLine(args);
         EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
     }
+}
+
+TEST(CommandLineTest, LanguageNamesInAnyCaseGetThePlatformSpelling) {
+    for (const char* given : {"german", "GERMAN", "German"})
+        EXPECT_EQ(app::ParseCommandLine({"--language", given}).options.language, "German") << given;
+    EXPECT_EQ(app::ParseCommandLine({}).options.language, "");
 }
 
 TEST(CommandLineTest, HelpAndVersion) {
