@@ -38,6 +38,7 @@ std::string UsageText() {
            "  --script FILE         replay an input script\n"
            "  --record FILE         record the session's input as a script\n"
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
+           "  --overlay             show the diagnostics overlay (F3 switches it)\n"
            "  --log-level LEVEL     debug, info, warning or error (default info)\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n";
@@ -63,6 +64,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.showVersion = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--config") {

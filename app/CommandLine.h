@@ -19,6 +19,7 @@ struct Options {
     std::string scriptFile;   // --script FILE
     std::string recordFile;   // --record FILE
     std::string screenshot;   // --screenshot FILE
+    bool overlay = false;     // --overlay (the diagnostics overlay, also F3)
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
     bool showHelp = false;
     bool showVersion = false;
