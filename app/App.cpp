@@ -14,6 +14,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/diag/DiagnosticsOverlay.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
@@ -155,6 +156,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
         if (!options.recordFile.empty())
             engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
     }
+    // Last of the systems: its frame brackets the others' work, and it reads F3 from the input.
+    engine_->AddSystem(std::make_unique<engine::DiagnosticsOverlay>())->SetEnabled(options.overlay);
     game::ApplyStartOptions(options.level);
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.

@@ -59,6 +59,7 @@ std::string UsageText() {
            "  --script FILE         replay an input script\n"
            "  --record FILE         record the session's input as a script\n"
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
+           "  --overlay             show the diagnostics overlay (F3 switches it)\n"
            "  --log-level LEVEL     debug, info, warning or error (default info)\n"
            "  --language NAME       play in this language (English, French, German, ...)\n"
            "                        instead of the system locale's\n"
@@ -90,6 +91,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--config") {

@@ -20,6 +20,7 @@ struct Options {
     std::string scriptFile;   // --script FILE
     std::string recordFile;   // --record FILE
     std::string screenshot;   // --screenshot FILE
+    bool overlay = false;     // --overlay (the diagnostics overlay, also F3)
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
     std::string language;     // --language NAME ("" = the system locale's)
     std::string dialog;       // --dialog NAME ("" = none)

@@ -15,7 +15,8 @@ namespace {
 TEST(CommandLineTest, AcceptsEveryOption) {
     auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
                                     "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
-                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline"});
+                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
+                                    "--overlay"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -29,6 +30,8 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     EXPECT_EQ(o.logLevel, engine::LogLevel::Debug);
     EXPECT_TRUE(o.offline);
     EXPECT_FALSE(app::ParseCommandLine({}).options.offline);
+    EXPECT_TRUE(o.overlay);
+    EXPECT_FALSE(app::ParseCommandLine({}).options.overlay);
 }
 
 TEST(CommandLineTest, RejectsBadInput) {
