@@ -27,6 +27,7 @@
 #include "game/DragFromAnywhere.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
+#include "game/GameTexts.h"
 #include "game/LevelSelector.h"
 #include "game/Obstacle.h"
 #include "game/SceneSwitch.h"
@@ -176,7 +177,7 @@ engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color =
 engine::Text* AddText(GameObject* go, const std::string& text, int size, engine::TextAnchor alignment,
                       Color color = kTextColor, bool bold = false) {
     auto* label = go->AddComponent<engine::Text>();
-    label->text = text;
+    label->text = GameTexts::Localize(text);
     label->fontSize = size;
     label->alignment = alignment;
     label->color = color;
@@ -185,6 +186,8 @@ engine::Text* AddText(GameObject* go, const std::string& text, int size, engine:
     label->raycastTarget = false;
     label->outlineWidth = 3;
     label->outlineColor = {0.02f, 0.02f, 0.1f, 0.9f};
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = size / 2;
     return label;
 }
 
@@ -390,11 +393,11 @@ void PlayScene::Build(engine::Scene& scene) {
     RectTransform* topBar = UiRect("TopBar", overlayRoot, {0.5f, 1}, {0, -95}, {1080, 190});
     AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
     RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0, 0.5f}, {230, 0}, {400, 100});
-    AddText(levelText->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 64,
+    AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 64,
             engine::TextAnchor::MiddleLeft, kTextColor, true);
     RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {40, 0}, {360, 100});
     drag->MovesCountTxt =
-        AddText(movesText->gameObject(), "Moves: 0", 56, engine::TextAnchor::MiddleCenter, kDimText);
+        AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 56, engine::TextAnchor::MiddleCenter, kDimText);
     RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-250, 0}, {80, 80});
     AddImage(coinIcon->gameObject(), "Coin");
     RectTransform* coins = UiRect("Coins", topBar->transform(), {1, 0.5f}, {-110, 0}, {180, 100});
@@ -441,7 +444,7 @@ void PlayScene::Build(engine::Scene& scene) {
     panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
     engine::Transform* panelRoot = panel->transform();
     RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
-    AddText(title->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 60,
+    AddText(title->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 60,
             engine::TextAnchor::MiddleCenter, kDimText, true);
     RectTransform* subtitle = UiRect("Subtitle", panelRoot, {0.5f, 1}, {0, -215}, {800, 110});
     AddText(subtitle->gameObject(), "COMPLETE!", 92, engine::TextAnchor::MiddleCenter, kTextColor, true);

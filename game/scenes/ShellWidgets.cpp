@@ -1,5 +1,7 @@
 #include "game/scenes/ShellWidgets.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/BgHandler.h"
+#include "game/GameTexts.h"
 
 namespace game {
 
@@ -24,6 +27,13 @@ namespace {
 // The art's own sizes in pixels.
 constexpr float kRoundButtonPixels = 160;
 constexpr float kBackdropWidthPixels = 270;
+
+// Characters of a UTF-8 text.
+size_t CodePoints(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
 
 void TintStates(engine::Button* button) {
     button->colors.highlightedColor = {1.08f, 1.08f, 1.08f, 1};
@@ -105,12 +115,15 @@ engine::Text* ShellWidgets::Label(const std::string& name, engine::Transform* pa
                                   int fontSize, Vec2 anchor, Vec2 position, Vec2 size, Color color,
                                   engine::TextAnchor alignment, bool bold) {
     auto* label = Rect(name, parent, anchor, position, size)->gameObject()->AddComponent<engine::Text>();
-    label->text = text;
+    label->text = GameTexts::Localize(text);
     label->fontSize = fontSize;
     label->color = color;
     label->alignment = alignment;
     label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     label->raycastTarget = false;
+    // Translations run longer than English: a text that does not fit draws smaller.
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = fontSize / 2;
     return label;
 }
 
@@ -154,9 +167,13 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     if (onClick) button->onClick.AddListener(std::move(onClick));
     const float iconSize = size.y * 0.5f;
     float textShift = 0;
+    Vec2 labelSize = size;
     if (!icon.empty()) {
-        // Icon and label sit together in the middle.
-        float labelWidth = static_cast<float>(label.size()) * size.y * 0.27f;
+        // Icon and label sit together in the middle; the label gets the width its text needs in
+        // the player's language, at most what the icon leaves, and draws smaller beyond that.
+        float labelWidth = std::min(static_cast<float>(CodePoints(GameTexts::Localize(label))) * size.y * 0.27f,
+                                    size.x - iconSize - 18 - size.y * 0.6f);
+        labelSize.x = labelWidth;
         float group = iconSize + 18 + labelWidth;
         float iconX = -group / 2 + iconSize / 2;
         Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {iconX, 0}, {iconSize, iconSize}, kInk)
@@ -165,7 +182,7 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     }
     if (!label.empty())
         Label("Label", rt->transform(), label, static_cast<int>(size.y * 0.36f), {0.5f, 0.5f}, {textShift, 0},
-              {size.x, size.y}, kInk, engine::TextAnchor::MiddleCenter, true);
+              labelSize, kInk, engine::TextAnchor::MiddleCenter, true);
     return button;
 }
 
