@@ -51,12 +51,15 @@ std::string UsageText() {
            "  --config FILE         settings file (default settings.json in the data folder)\n"
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --headless            no window and no sound; fixed 1/60 s frames\n"
+           "  --offline             behave as a device without internet (no web request is made\n"
+           "                        where the game checks the connection first)\n"
            "  --frames N            quit after N frames\n"
            "  --scene NAME          start in this scene instead of the home screen\n"
            "  --level N             the level to open (with --scene PlayScene)\n"
            "  --script FILE         replay an input script\n"
            "  --record FILE         record the session's input as a script\n"
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
+           "  --overlay             show the diagnostics overlay (F3 switches it)\n"
            "  --log-level LEVEL     debug, info, warning or error (default info)\n"
            "  --language NAME       play in this language (English, French, German, ...)\n"
            "                        instead of the system locale's\n"
@@ -86,6 +89,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.showVersion = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--config") {
