@@ -483,7 +483,7 @@ void PlayScene::Build(engine::Scene& scene) {
     });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
     AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
     AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
         int level = LevelSelector::SELECTED_LEVEL;
