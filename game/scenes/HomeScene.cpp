@@ -18,6 +18,7 @@
 #include "game/SaveNotice.h"
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
+#include "game/scenes/DialogTemplates.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
 
@@ -151,7 +152,7 @@ void Decorations(engine::Scene& scene) {
 void HomeScene::Build(engine::Scene& scene) {
     // The plug-in's service hub and the sound live in the first scene and survive every later
     // load; copies built by a second visit remove themselves.
-    OrvoPlugin::PluginManager::CreateHubObject(scene);
+    DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
     AudioHandler::CreateObject(scene);
     SaveNotice::CreateObject(scene);
 
