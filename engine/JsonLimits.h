@@ -5,6 +5,7 @@
 // once per level: a file nested a hundred thousand levels deep overflows the stack long after it
 // parsed. Text from outside is therefore checked for its nesting before it is parsed.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,13 @@ bool ParseJsonBounded(std::string_view text, JsonT& out, std::string& why, int m
     out = JsonT();
     return false;
 }
+
+/// Parses `text` into an ordered_json (members in text order) in time linear in its length: the
+/// library's own parser looks up every new member among the ones before it, which is quadratic in
+/// the members of one object (a layer of 200,000 tiles does not finish). A member whose key
+/// repeats keeps its first place and takes the last value, as with the library's parser. Fails
+/// (with `why`) when the text is not JSON or is nested deeper than `maxDepth`.
+bool ParseJsonInOrder(std::string_view text, nlohmann::ordered_json& out, std::string& why,
+                      int maxDepth = kMaxJsonDepth);
 
 }  // namespace engine

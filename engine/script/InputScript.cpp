@@ -367,10 +367,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
     return script;
 }
 
-std::optional<InputScript> InputScript::Load(const std::string& path) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Debug::LogError("Input script '" + path + "' cannot be read");
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* why) {
+    std::string text, reason;
+    if (!ReadFile(path, text, kMaxFileBytes, &reason)) {
+        Debug::LogError("Input script '" + path + "' cannot be read: " + reason);
+        if (why) *why = reason;
         return std::nullopt;
     }
     return Parse(text, "Input script '" + path + "'");

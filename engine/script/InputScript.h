@@ -33,6 +33,7 @@
 // "@" may overlap (two fingers). A line that cannot be read is logged with its line number and
 // skipped; the rest of the script still runs. No command may end after frame kMaxFrame (about 190
 // days at 60 fps), which keeps every frame count and sum far inside the integer range.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +60,12 @@ class InputScript {
 
     /// sourceName names the script in log lines.
     static InputScript Parse(const std::string& text, const std::string& sourceName = "input script");
-    /// Reads and parses a file; nothing (logged) when it cannot be read.
-    static std::optional<InputScript> Load(const std::string& path);
+    /// A script file longer than this is not read.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+    /// Reads and parses a file; nothing (logged, `why` says why) when it cannot be read: missing,
+    /// not a regular file, longer than kMaxFileBytes.
+    static std::optional<InputScript> Load(const std::string& path, std::string* why = nullptr);
 
     /// The text form, every command with its "@frame"; Parse reads it back to the same commands.
     std::string ToText() const;
