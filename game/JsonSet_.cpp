@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -137,19 +138,28 @@ void JsonSet_::Start() {
 }
 
 void JsonSet_::Load() {
-    // 1. The level file.
-    Json root;
-    if (auto text = engine::Resources::LoadText("Json/save")) {
-        root = Json::parse(*text, nullptr, false);
-        if (root.is_discarded() || !root.is_object()) {
+    // 1. The level file: only this level's record is read and parsed (the file is checked and
+    // indexed once, at the first level start).
+    using engine::JsonRecordFile;
+    JsonRecordFile::Record found = JsonRecordFile::Read("Json/save", sceneName_);
+    Json recordValue;
+    switch (found.status) {
+        case JsonRecordFile::Status::NoFile:
+            Debug::LogError("Level file Json/save not found; " + sceneName_ + " is built empty");
+            break;
+        case JsonRecordFile::Status::NotAnObject:
             Debug::LogError("Level file Json/save is not a JSON object; " + sceneName_ + " is built empty");
-            root = Json();
-        }
-    } else {
-        Debug::LogError("Level file Json/save not found; " + sceneName_ + " is built empty");
+            break;
+        case JsonRecordFile::Status::Found:
+            recordValue = Json::parse(found.text, nullptr, false);
+            if (recordValue.is_discarded()) recordValue = Json();
+            break;
+        case JsonRecordFile::Status::NoMember:
+            break;
     }
-    const Json& record = Member(root, sceneName_.c_str());
-    if (record.is_null() && root.is_object()) {
+    const Json& record = recordValue;
+    if (record.is_null() &&
+        (found.status == JsonRecordFile::Status::Found || found.status == JsonRecordFile::Status::NoMember)) {
         // Read like a record of zeros: nothing is visible in the world, but the UI still works,
         // so the player can leave the level.
         Debug::LogWarning("Level file has no record " + sceneName_ +
