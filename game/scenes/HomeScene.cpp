@@ -15,6 +15,7 @@
 #include "game/AudioHandler.h"
 #include "game/GameManager.h"
 #include "game/HomeScreenHandler.h"
+#include "game/SaveNotice.h"
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
 #include "game/scenes/DialogTemplates.h"
@@ -153,6 +154,7 @@ void HomeScene::Build(engine::Scene& scene) {
     // load; copies built by a second visit remove themselves.
     DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
     AudioHandler::CreateObject(scene);
+    SaveNotice::CreateObject(scene);
 
     W::MainCamera(scene);
     W::Backdrop(scene);

@@ -477,6 +477,15 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* scoreLabel =
         AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
 
+    // The balance stays in sight while the panel covers the top bar: the same counter in the
+    // same corner, above the dim backdrop.
+    RectTransform* balance = UiRect("Balance", victory->transform(), {1, 1}, {-180, -95}, {360, 120});
+    RectTransform* balanceIcon = UiRect("CoinIcon", balance->transform(), {0.5f, 0.5f}, {-70, 0}, {80, 80});
+    AddImage(balanceIcon->gameObject(), "Coin");
+    RectTransform* balanceText = UiRect("Coins", balance->transform(), {0.5f, 0.5f}, {70, 0}, {180, 100});
+    balanceText->gameObject()->tag = "Coins";
+    AddText(balanceText->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+
     // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
     RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
     auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
@@ -491,7 +500,7 @@ void PlayScene::Build(engine::Scene& scene) {
     });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
     AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
     AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
         int level = LevelSelector::SELECTED_LEVEL;
