@@ -148,6 +148,10 @@ void JsonSet_::Load() {
     } else {
         Debug::LogError("Level file Json/save not found; " + sceneName_ + " is built empty");
     }
+    Load(root);
+}
+
+void JsonSet_::Load(const nlohmann::ordered_json& root) {
     const Json& record = Member(root, sceneName_.c_str());
     if (record.is_null() && root.is_object()) {
         // Read like a record of zeros: nothing is visible in the world, but the UI still works,

@@ -24,6 +24,7 @@
 // whose cell coordinate lies beyond 100000 is damage, not design: it is logged and left out.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class JsonSet_ : public engine::Behaviour {
     /// Builds the board of sceneName_: layers under this object, striker, target, obstacles,
     /// camera size and this object's placement.
     void Load();
+    /// The same from a level file parsed already (tools that build one board many times).
+    void Load(const nlohmann::ordered_json& root);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.
     /// The file's other records stay where they are. False (logged) when the existing file
     /// does not parse, so a damaged level file is never overwritten.
