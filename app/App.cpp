@@ -14,9 +14,12 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/diag/DiagnosticsOverlay.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 // Input, UI and input scripts.
@@ -79,6 +82,7 @@ void InstallUrlGuard(bool headless) {
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
     engine::Application::ResetRunState();
+    engine::Application::SetSystemLanguage(options.language);
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
     const std::string& data = engine::Application::persistentDataPath();
     if (!engine::EnsureDirectory(data)) {
@@ -104,6 +108,13 @@ AppSession::AppSession(const Options& options) : options_(options) {
         OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
     } else {
         OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
+    }
+    // Web requests take their limits and extra trusted authority from the settings; --offline or
+    // the OFFLINE setting makes the device count as not reachable for the whole run.
+    engine::WebRequest::SetDefaults(OrvoPlugin::OrvoPluginConfig::WebRequestSettings());
+    if (options.offline || OrvoPlugin::OrvoPluginConfig::OFFLINE() == "true") {
+        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::NotReachable);
+        engine::Debug::Log("Offline run: the internet counts as not reachable");
     }
 
     game::RegisterScenes(*engine_);
@@ -145,6 +156,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
         if (!options.recordFile.empty())
             engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
     }
+    // Last of the systems: its frame brackets the others' work, and it reads F3 from the input.
+    engine_->AddSystem(std::make_unique<engine::DiagnosticsOverlay>())->SetEnabled(options.overlay);
     game::ApplyStartOptions(options.level);
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.

@@ -44,6 +44,7 @@ void Text::Draw(UIDrawContext& ctx) {
                   std::round(ctx.rect.y + (ctx.rect.h - e->height) * alignY), static_cast<float>(e->width),
                   static_cast<float>(e->height)};
     SDL_SetTextureAlphaMod(e->texture, To8(c.a));
+    Graphics::CountDrawCall();
     SDL_RenderCopyF(r, e->texture, nullptr, &dst);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -32,8 +33,22 @@ struct Walk {
     std::vector<UIDrawItem>& out;
     Canvas* root;
 
-    void Visit(GameObject* go, int rank, int order, float alpha, bool blocks, bool interactable) {
+    void Visit(GameObject* go, int rank, int order, float alpha, bool blocks, bool interactable,
+               bool clipped = false, Rect clip = {}) {
         if (!go->activeSelf() || go->IsDestroyRequested()) return;
+        if (RectMask2D* mask = go->GetComponent<RectMask2D>(); Usable(mask)) {
+            if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+                Rect own = rt->screenRect();
+                if (clipped) {
+                    float x0 = std::max(clip.x, own.x), y0 = std::max(clip.y, own.y);
+                    float x1 = std::min(clip.x + clip.width, own.x + own.width);
+                    float y1 = std::min(clip.y + clip.height, own.y + own.height);
+                    own = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+                }
+                clip = own;
+                clipped = true;
+            }
+        }
         if (Canvas* c = go->GetComponent<Canvas>(); c && c != root) {
             if (!Usable(c)) return;
             if (c->overrideSorting) {
@@ -52,10 +67,11 @@ struct Walk {
             interactable = interactable && g->interactable;
         }
         for (Graphic* gr : go->GetComponents<Graphic>())
-            if (Usable(gr)) out.push_back({gr, root, alpha, blocks, interactable, rank, order});
+            if (Usable(gr))
+                out.push_back({gr, root, alpha, blocks, interactable, rank, order, clipped, clip});
         Transform* t = go->transform();
         for (int i = 0; i < t->childCount(); ++i)
-            Visit(t->GetChild(i)->gameObject(), rank, order, alpha, blocks, interactable);
+            Visit(t->GetChild(i)->gameObject(), rank, order, alpha, blocks, interactable, clipped, clip);
     }
 };
 }  // namespace

@@ -264,8 +264,14 @@ void HomeScene::Build(engine::Scene& scene) {
     toggle->onValueChanged.AddListener([hs](bool on) {
         if (auto* h = hs.Get()) h->TogglePersonalizedAdsSettings(on);
     });
-    W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f}, {460, 0}, {560, 110},
-             W::kText, engine::TextAnchor::MiddleLeft, true);
+    engine::Text* toggleLabel = W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f},
+                                         {460, 0}, {560, 110}, W::kText, engine::TextAnchor::MiddleLeft, true);
+    // The label beside the switch flips it too, as a settings row does.
+    toggleLabel->raycastTarget = true;
+    engine::WeakRef<engine::Toggle> labelToggle(toggle);
+    toggleLabel->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([labelToggle] {
+        if (auto* t = labelToggle.Get()) t->SetIsOn(!t->isOn());
+    });
     W::PillButton("DoneButton", panel->transform(), "DONE", "", {0.5f, 0}, {0, 140}, {420, 140}, W::kCyan,
                   [hs] {
                       if (auto* h = hs.Get()) h->HidePersonalizedAdsPopUp();

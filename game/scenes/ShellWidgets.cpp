@@ -1,8 +1,11 @@
 #include "game/scenes/ShellWidgets.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/input/Screen.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteLibrary.h"
@@ -25,6 +28,20 @@ namespace {
 constexpr float kRoundButtonPixels = 160;
 constexpr float kBackdropWidthPixels = 270;
 
+// The screens' canvases keep the whole design on screen (the Expand match): on a window taller
+// than the design they gain height. The shell camera gains the same, so that one world unit
+// stays 100 canvas units and the world pieces keep their places beside the interface.
+class ShellCameraFit : public engine::Behaviour {
+  public:
+    void LateUpdate() override {
+        auto* camera = GetComponent<engine::Camera>();
+        const float w = static_cast<float>(engine::Screen::width());
+        const float h = static_cast<float>(engine::Screen::height());
+        if (!camera || w <= 0 || h <= 0) return;
+        camera->orthographicSize = ShellWidgets::kCameraSize * std::max(1.f, (h / w) / (1920.f / 1080.f));
+    }
+};
+
 void TintStates(engine::Button* button) {
     button->colors.highlightedColor = {1.08f, 1.08f, 1.08f, 1};
     button->colors.pressedColor = {0.72f, 0.72f, 0.78f, 1};
@@ -40,6 +57,7 @@ engine::Camera* ShellWidgets::MainCamera(engine::Scene& scene) {
     camera->orthographic = true;
     camera->orthographicSize = kCameraSize;
     camera->backgroundColor = {0.02f, 0.02f, 0.07f, 1};
+    go->AddComponent<ShellCameraFit>();
     return camera;
 }
 
@@ -63,6 +81,9 @@ engine::GameObject* ShellWidgets::RootCanvas(engine::Scene& scene, const std::st
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->sortingLayerName = layer;
     canvas->sortingOrder = order;
+    // The screens are laid out for the portrait design: it always fits, and wider or taller
+    // windows add room at the sides or above and below.
+    canvas->screenMatchMode = engine::ScreenMatchMode::Expand;
     return go;
 }
 
@@ -207,8 +228,9 @@ engine::GameObject* ShellWidgets::CoinCounter(engine::Transform* parent, Vec2 an
     backing->pixelsPerUnitMultiplier = kSliceMultiplier * 2;
     backing->color = {0.12f, 0.1f, 0.22f, 0.92f};
     backing->raycastTarget = false;
-    Picture("Coin", rt->transform(), "Coin", {0, 0.5f}, {62, 0}, {76, 76})->raycastTarget = false;
-    engine::Text* amount = Label("Coins", rt->transform(), "0", 50, {0.5f, 0.5f}, {36, 0}, {190, 100}, kAmber,
+    // The coin, then the digits a clear gap to its right.
+    Picture("Coin", rt->transform(), "Coin", {0, 0.5f}, {58, 0}, {72, 72})->raycastTarget = false;
+    engine::Text* amount = Label("Coins", rt->transform(), "0", 50, {0, 0.5f}, {210, 0}, {170, 100}, kAmber,
                                  engine::TextAnchor::MiddleLeft, true);
     amount->gameObject()->tag = "Coins";
     return amount->gameObject();

@@ -12,6 +12,8 @@
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "sdk/ads/AdLoader.h"
 #include "sdk/ads/AdSlot.h"
 #include "sdk/ads/AdsRuntime.h"
@@ -206,6 +208,7 @@ void EndShown(bool completed) {
     (ad.format == AdFormat::Rewarded ? s.rewarded : s.interstitial).EndShow();
     if (AdView* view = View()) view->HideFullScreen();
     engine::AudioSystem::SetDucked(false);
+    engine::Input::Ungrab(&s);
     engine::Debug::LogDebug(std::string("Ads: ") + AdFormatName(ad.format) + " ad from " +
                             ad.creative.network + (completed ? " played to the end" : " closed early"));
     // The event comes on the next frame, never inside the close call, like a real package's
@@ -241,6 +244,9 @@ void ShowFullScreen(AdFormat format, const std::string& placement) {
     engine::Debug::LogDebug(std::string("Ads: showing ") + name + " ad from " + s.shown->creative.network +
                             " (" + placement + ")");
     engine::AudioSystem::SetDucked(true);
+    // The ad owns the input while it is on screen: the game under it sees no keys, no wheel
+    // and no touches (its own overlay takes every tap).
+    engine::Input::Grab(&s);
     if (AdView* view = View()) view->ShowFullScreen(s.shown->creative);
     UpdateCountdown();
 }
@@ -407,6 +413,11 @@ std::vector<AdRequest> AdsPackage::Requests() {
 void AdsPackage::Tick() {
     PackageState& s = State();
     for (AdSlot* slot : {&s.interstitial, &s.rewarded}) Settle(*slot);
+    // The back key (Android's back arrives as Escape) does what the close button does.
+    if (s.shown)
+        if (engine::InputSystem* in = engine::InputSystem::current();
+            in && in->keyDown(static_cast<int>(engine::KeyCode::Escape)))
+            CloseAd();
     if (s.shown) {
         if (Now() - s.shown->shownAt >= s.settings.adLength - 1e-6) {
             EndShown(true);

@@ -75,6 +75,7 @@ RectTransform* ViewRoot(const char* name, engine::GameObject* host, int sortingO
     auto* canvas = rt->gameObject()->AddComponent<engine::Canvas>();
     canvas->sortingLayerName = "PopUp";
     canvas->sortingOrder = sortingOrder;
+    canvas->screenMatchMode = engine::ScreenMatchMode::Expand;  // the whole card fits any window
     rt->gameObject()->SetActive(false);
     return rt;
 }
@@ -91,7 +92,7 @@ bool NeonAdView::BuildBanner() {
     RectTransform* root = ViewRoot(kBannerName, host, kBannerSortingOrder);
     banner_.root = root->gameObject();
 
-    RectTransform* strip = Element("Strip", root->transform(), {0, 16}, {-32, 168});
+    RectTransform* strip = Element("Strip", root->transform(), {0, 16}, {-32, 180});
     banner_.strip = strip;
     banner_.frame = AddImage(strip, "Panel", Color::white(), true);
     // Real banners take the taps that land on them; so does this one.
@@ -112,13 +113,15 @@ bool NeonAdView::BuildBanner() {
     RectTransform* title = Element("Title", strip->transform(), {}, {});
     title->SetAnchors({0, 0.5f}, {1, 1});
     title->SetOffsetMin({220, 0});
-    title->SetOffsetMax({-270, -14});
-    banner_.title = AddText(title, 52, engine::FontStyle::Bold, TextAnchor::MiddleLeft, Color::white());
+    title->SetOffsetMin({220, 4});
+    title->SetOffsetMax({-270, -10});
+    banner_.title = AddText(title, 50, engine::FontStyle::Bold, TextAnchor::MiddleLeft, Color::white());
+    // A tagline may take two lines: both stay inside the strip's frame.
     RectTransform* tagline = Element("Tagline", strip->transform(), {}, {});
     tagline->SetAnchors({0, 0}, {1, 0.5f});
-    tagline->SetOffsetMin({220, 14});
-    tagline->SetOffsetMax({-270, 0});
-    banner_.tagline = AddText(tagline, 32, engine::FontStyle::Normal, TextAnchor::MiddleLeft, kSoftText);
+    tagline->SetOffsetMin({220, 26});
+    tagline->SetOffsetMax({-270, 8});
+    banner_.tagline = AddText(tagline, 28, engine::FontStyle::Normal, TextAnchor::MiddleLeft, kSoftText);
 
     RectTransform* play = Element("Play", strip->transform(), {-140, 0}, {230, 104});
     play->SetAnchors({1, 0.5f}, {1, 0.5f});
