@@ -25,6 +25,7 @@
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
+#include "game/KeyboardShot.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
 #include "game/LevelSelector.h"
@@ -383,6 +384,7 @@ void PlayScene::Build(engine::Scene& scene) {
     drag->ArrowFiller = striker.filler;
     drag->strikeEffect = striker.effect;
     drag->Hand = striker.hand;
+    inputCanvas->gameObject()->AddComponent<KeyboardShot>()->drag = drag;
 
     // --- In-play overlay: nothing on it takes the pointer.
     engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
