@@ -18,6 +18,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 // Input, UI and input scripts.
@@ -80,6 +82,7 @@ void InstallUrlGuard(bool headless) {
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
     engine::Application::ResetRunState();
+    engine::Application::SetSystemLanguage(options.language);
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
     const std::string& data = engine::Application::persistentDataPath();
     if (!engine::EnsureDirectory(data)) {
@@ -105,6 +108,13 @@ AppSession::AppSession(const Options& options) : options_(options) {
         OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
     } else {
         OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
+    }
+    // Web requests take their limits and extra trusted authority from the settings; --offline or
+    // the OFFLINE setting makes the device count as not reachable for the whole run.
+    engine::WebRequest::SetDefaults(OrvoPlugin::OrvoPluginConfig::WebRequestSettings());
+    if (options.offline || OrvoPlugin::OrvoPluginConfig::OFFLINE() == "true") {
+        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::NotReachable);
+        engine::Debug::Log("Offline run: the internet counts as not reachable");
     }
 
     game::RegisterScenes(*engine_);
@@ -153,6 +163,9 @@ AppSession::AppSession(const Options& options) : options_(options) {
     // a start in another scene still builds it first, as a player's run would have.
     if (first != names.front()) engine_->LoadSceneNow(names.front());
     engine_->LoadSceneNow(first);
+    // --dialog NAME: one of the plug-in's dialogs over the first screen, for looking at it.
+    if (!options.dialog.empty() && !game::OpenDialog(options.dialog))
+        engine::Debug::LogWarning("The dialog '" + options.dialog + "' could not be opened");
 }
 
 AppSession::~AppSession() {

@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+
+#include "engine/Application.h"
 
 namespace app {
 
@@ -22,7 +26,22 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     h = static_cast<int>(b);
     return true;
 }
+// The platform's spelling of a language name given in any case; "" when it is not one.
+std::string LanguageName(const std::string& text) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    for (const std::string& name : engine::Application::SystemLanguageNames())
+        if (lower(name) == lower(text)) return name;
+    return "";
+}
 }  // namespace
+
+const std::vector<std::string>& DialogNames() {
+    static const std::vector<std::string> names = {"rate-us", "star-rating", "feedback", "parental-gate"};
+    return names;
+}
 
 std::string UsageText() {
     return "Usage: kestrun [options]\n"
@@ -32,6 +51,8 @@ std::string UsageText() {
            "  --config FILE         settings file (default settings.json in the data folder)\n"
            "  --size WxH            window size in pixels (default 540x960)\n"
            "  --headless            no window and no sound; fixed 1/60 s frames\n"
+           "  --offline             behave as a device without internet (no web request is made\n"
+           "                        where the game checks the connection first)\n"
            "  --frames N            quit after N frames\n"
            "  --scene NAME          start in this scene instead of the home screen\n"
            "  --level N             the level to open (with --scene PlayScene)\n"
@@ -40,6 +61,10 @@ std::string UsageText() {
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
            "  --overlay             show the diagnostics overlay (F3 switches it)\n"
            "  --log-level LEVEL     debug, info, warning or error (default info)\n"
+           "  --language NAME       play in this language (English, French, German, ...)\n"
+           "                        instead of the system locale's\n"
+           "  --dialog NAME         open a dialog over the home screen: rate-us, star-rating,\n"
+           "                        feedback or parental-gate\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n";
 }
@@ -64,6 +89,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.showVersion = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (a == "--overlay") {
             o.overlay = true;
         } else if (a == "--data-dir") {
@@ -98,6 +125,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return r;
             }
             o.level = static_cast<int>(n);
+        } else if (a == "--language") {
+            if (!value(v)) return r;
+            o.language = LanguageName(v);
+            if (o.language.empty()) {
+                r.error = "bad --language '" + v + "': expected a language name such as English, French or German";
+                return r;
+            }
+        } else if (a == "--dialog") {
+            if (!value(v)) return r;
+            if (std::find(DialogNames().begin(), DialogNames().end(), v) == DialogNames().end()) {
+                r.error = "bad --dialog '" + v + "': expected rate-us, star-rating, feedback or parental-gate";
+                return r;
+            }
+            o.dialog = v;
         } else if (a == "--log-level") {
             if (!value(v)) return r;
             if (!engine::ParseLogLevel(v, o.logLevel)) {

@@ -13,6 +13,7 @@ struct Options {
     std::string configFile;   // --config FILE
     int width = 540, height = 960;  // --size WxH
     bool headless = false;    // --headless
+    bool offline = false;     // --offline: the device counts as not reachable for the whole run
     long frames = -1;         // --frames N
     std::string scene;        // --scene NAME ("" = the first scene)
     int level = 0;            // --level N (0 = not given)
@@ -21,6 +22,8 @@ struct Options {
     std::string screenshot;   // --screenshot FILE
     bool overlay = false;     // --overlay (the diagnostics overlay, also F3)
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
+    std::string language;     // --language NAME ("" = the system locale's)
+    std::string dialog;       // --dialog NAME ("" = none)
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -32,5 +35,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+/// The dialogs --dialog can open.
+const std::vector<std::string>& DialogNames();
 
 }  // namespace app

@@ -78,21 +78,27 @@ void CheckCollision::OnTriggerEnter2D(engine::Collider2D* other) {
 void CheckCollision::OnGoal(engine::Collider2D* col) {
     const bool live = col && !col->IsDestroyRequested() && !col->gameObject()->IsDestroyRequested();
     if (!live && !(col == nullptr && skipLevel)) return;
+    // A level completes once per play: a skip answered after the striker got in, or the striker
+    // getting in under a skip's ad, finds the level done already.
+    if (goalReached_) return;
+
+    engine::GameObject* entering = nullptr;
+    engine::Rigidbody2D* body = nullptr;
+    if (live) {
+        body = col->attachedRigidbody();
+        entering = body ? body->gameObject() : col->gameObject();
+        // Only the striker reaches the goal: an obstacle sliding across the target neither
+        // completes the level nor moves the saved progress or the interstitial pacing on.
+        if (!entering->CompareTag("Striker")) return;
+    }
+    goalReached_ = true;
 
     const int level = LevelSelector::SELECTED_LEVEL;
     engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
                                 level == LevelSelector::numberOfLevels ? 1 : level + 1);
     engine::PlayerPrefs::Save();
     ++GameCounter;
-
-    engine::GameObject* entering = nullptr;
-    if (live) {
-        engine::Rigidbody2D* body = col->attachedRigidbody();
-        entering = body ? body->gameObject() : col->gameObject();
-        if (body) body->SetVelocity({0, 0});
-    }
-    // Any other body entering the trigger only gets this far.
-    if (live ? !entering->CompareTag("Striker") : !skipLevel) return;
+    if (body) body->SetVelocity({0, 0});
 
     // The goal fires once.
     if (auto* circle = GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(false);
@@ -207,7 +213,7 @@ OrvoPlugin::Ads::AdManager* Ads() {
 }  // namespace
 
 void CheckCollision::SkipLevel() {
-    if (!SceneSwitch::Enabled) {
+    if (!SceneSwitch::Enabled || goalReached_) {
         engine::Debug::Log("Exit");
         return;
     }
@@ -230,6 +236,7 @@ void CheckCollision::SkipLevel() {
 
 void CheckCollision::SkipLevel_OK() {
     engine::Debug::Log("SkipLevel_OK Ad Success 1");
+    if (goalReached_) return;  // the striker got in while the ad played: the level is done
     IsGameOver = true;
     PlaySfx("LevelComplete");
     skipLevel = true;

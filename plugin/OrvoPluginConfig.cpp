@@ -18,7 +18,7 @@ namespace OrvoPlugin {
 namespace {
 
 // How a value from a settings file is checked.
-enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds };
+enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag };
 
 struct Setting {
     const char* name;
@@ -53,6 +53,15 @@ enum Index {
     kAdsFill,
     kAdsLoadDelay,
     kAdsAdLength,
+    kWebConnectTimeout,
+    kWebTimeout,
+    kWebMaxBodyBytes,
+    kWebMaxRedirects,
+    kWebExtraCaFile,
+    kOffline,
+    kProbeUrl1,
+    kProbeUrl2,
+    kProbeUrl3,
     kSettingCount
 };
 
@@ -84,6 +93,19 @@ std::array<Setting, kSettingCount>& Table() {
         {"ADS_FILL", Kind::AdFill, "always", {}},
         {"ADS_LOAD_DELAY", Kind::Seconds, "1", {}},
         {"ADS_AD_LENGTH", Kind::Seconds, "5", {}},
+        // Web requests: time-outs in seconds, the body cap, redirects followed, and one extra
+        // trusted authority (a PEM file; the local promotion server writes one).
+        {"WEB_CONNECT_TIMEOUT", Kind::WebSeconds, "15", {}},
+        {"WEB_TIMEOUT", Kind::WebSeconds, "60", {}},
+        {"WEB_MAX_BODY_BYTES", Kind::Bytes, "33554432", {}},
+        {"WEB_MAX_REDIRECTS", Kind::Redirects, "5", {}},
+        {"WEB_EXTRA_CA_FILE", Kind::OptionalFile, "", {}},
+        // "true": the device counts as offline for the whole run (as --offline).
+        {"OFFLINE", Kind::Flag, "false", {}},
+        // The connectivity probe's addresses, tried one after the other.
+        {"PROBE_URL_1", Kind::Url, "http://www.wikipedia.org", {}},
+        {"PROBE_URL_2", Kind::Url, "http://www.debian.org", {}},
+        {"PROBE_URL_3", Kind::Url, "http://www.kernel.org", {}},
     }};
     static const bool filled = [] {
         for (auto& s : table) s.value = s.fallback;
@@ -115,6 +137,13 @@ bool IsMailAddress(const std::string& v) {
            v.find('@', at + 1) == std::string::npos && v.find_first_of(" \t\r\n") == std::string::npos;
 }
 
+// A whole number from lo to hi written in decimal digits (JSON numbers arrive as their text).
+bool IsWholeNumber(const std::string& v, long long lo, long long hi) {
+    if (v.empty() || v.size() > 12 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+    long long n = std::stoll(v);
+    return n >= lo && n <= hi;
+}
+
 // Why a value cannot be taken, or "" when it can.
 std::string Rejection(const Setting& s, const std::string& v) {
     switch (s.kind) {
@@ -139,6 +168,16 @@ std::string Rejection(const Setting& s, const std::string& v) {
                                                           : "is not a number of seconds from 0 to " +
                                                                 std::to_string(static_cast<int>(
                                                                     sdk::ads::AdsSettings::kMaxSeconds));
+        case Kind::WebSeconds:
+            return IsWholeNumber(v, 1, 3600) ? "" : "is not a whole number of seconds from 1 to 3600";
+        case Kind::Bytes:
+            return IsWholeNumber(v, 1024, 1LL << 30) ? "" : "is not a byte count from 1024 to 1073741824";
+        case Kind::Redirects:
+            return IsWholeNumber(v, 0, 20) ? "" : "is not a whole number from 0 to 20";
+        case Kind::OptionalFile:
+            return v.find_first_of("\r\n") == std::string::npos ? "" : "is not a file path";
+        case Kind::Flag:
+            return v == "true" || v == "false" ? "" : "is not true or false";
     }
     return "cannot be set";
 }
@@ -202,6 +241,44 @@ const std::string& OrvoPluginConfig::ADS_AD_LENGTH() {
     return Value(kAdsAdLength);
 }
 
+const std::string& OrvoPluginConfig::WEB_CONNECT_TIMEOUT() {
+    return Value(kWebConnectTimeout);
+}
+const std::string& OrvoPluginConfig::WEB_TIMEOUT() {
+    return Value(kWebTimeout);
+}
+const std::string& OrvoPluginConfig::WEB_MAX_BODY_BYTES() {
+    return Value(kWebMaxBodyBytes);
+}
+const std::string& OrvoPluginConfig::WEB_MAX_REDIRECTS() {
+    return Value(kWebMaxRedirects);
+}
+const std::string& OrvoPluginConfig::WEB_EXTRA_CA_FILE() {
+    return Value(kWebExtraCaFile);
+}
+const std::string& OrvoPluginConfig::OFFLINE() {
+    return Value(kOffline);
+}
+const std::string& OrvoPluginConfig::PROBE_URL_1() {
+    return Value(kProbeUrl1);
+}
+const std::string& OrvoPluginConfig::PROBE_URL_2() {
+    return Value(kProbeUrl2);
+}
+const std::string& OrvoPluginConfig::PROBE_URL_3() {
+    return Value(kProbeUrl3);
+}
+
+engine::WebSettings OrvoPluginConfig::WebRequestSettings() {
+    engine::WebSettings s;
+    s.connectTimeoutSeconds = std::stod(WEB_CONNECT_TIMEOUT());
+    s.timeoutSeconds = std::stod(WEB_TIMEOUT());
+    s.maxBodyBytes = static_cast<std::size_t>(std::stoll(WEB_MAX_BODY_BYTES()));
+    s.maxRedirects = std::stoi(WEB_MAX_REDIRECTS());
+    s.extraAuthorityFile = WEB_EXTRA_CA_FILE();
+    return s;
+}
+
 void OrvoPluginConfig::ResetToDefaults() {
     for (auto& s : Table()) s.value = s.fallback;
 }
@@ -248,8 +325,11 @@ int OrvoPluginConfig::ApplySettings(const std::string& jsonText, const std::stri
             continue;
         }
         // Numeric settings may also be written as JSON numbers: {"ADS_LOAD_DELAY": 0}.
-        bool numeric = setting->kind == Kind::Seconds || setting->kind == Kind::AdFill;
-        if (!value.is_string() && !(numeric && value.is_number())) {
+        bool numeric = setting->kind == Kind::Seconds || setting->kind == Kind::AdFill ||
+                       setting->kind == Kind::WebSeconds || setting->kind == Kind::Bytes ||
+                       setting->kind == Kind::Redirects;
+        bool flag = setting->kind == Kind::Flag;
+        if (!value.is_string() && !(numeric && value.is_number()) && !(flag && value.is_boolean())) {
             engine::Debug::LogWarning("Settings: " + name + " in '" + origin +
                                       "' must be a text; keeping the built-in value");
             continue;

@@ -13,6 +13,8 @@
 // not even masked ones that were accepted; a rejected key is shown masked only.
 #include <string>
 
+#include "engine/net/WebRequest.h"
+
 namespace OrvoPlugin {
 
 class OrvoPluginConfig {
@@ -48,6 +50,23 @@ class OrvoPluginConfig {
     static const std::string& ADS_FILL();
     static const std::string& ADS_LOAD_DELAY();
     static const std::string& ADS_AD_LENGTH();
+    /// Web requests: seconds to connect (default "15") and for a whole transfer ("60"), the
+    /// largest body accepted in bytes ("33554432"), redirects followed ("5"), and a PEM file of
+    /// one extra trusted authority ("" for none). Numbers may be JSON numbers.
+    static const std::string& WEB_CONNECT_TIMEOUT();
+    static const std::string& WEB_TIMEOUT();
+    static const std::string& WEB_MAX_BODY_BYTES();
+    static const std::string& WEB_MAX_REDIRECTS();
+    static const std::string& WEB_EXTRA_CA_FILE();
+    /// "true" makes the device count as not reachable for the whole run (as --offline); "false"
+    /// by default. May be a JSON boolean.
+    static const std::string& OFFLINE();
+    /// The connectivity probe's three addresses, plain-HTTP home pages of large public sites.
+    static const std::string& PROBE_URL_1();
+    static const std::string& PROBE_URL_2();
+    static const std::string& PROBE_URL_3();
+    /// The web settings above as the engine takes them.
+    static engine::WebSettings WebRequestSettings();
 
     /// Applies the settings file at path over the defaults. A missing file is normal unless
     /// required (a file named on the command line), then it is a warning. A file that is not a

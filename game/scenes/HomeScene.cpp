@@ -17,6 +17,7 @@
 #include "game/HomeScreenHandler.h"
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
+#include "game/scenes/DialogTemplates.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
 
@@ -150,7 +151,7 @@ void Decorations(engine::Scene& scene) {
 void HomeScene::Build(engine::Scene& scene) {
     // The plug-in's service hub and the sound live in the first scene and survive every later
     // load; copies built by a second visit remove themselves.
-    OrvoPlugin::PluginManager::CreateHubObject(scene);
+    DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
     AudioHandler::CreateObject(scene);
 
     W::MainCamera(scene);
@@ -264,8 +265,14 @@ void HomeScene::Build(engine::Scene& scene) {
     toggle->onValueChanged.AddListener([hs](bool on) {
         if (auto* h = hs.Get()) h->TogglePersonalizedAdsSettings(on);
     });
-    W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f}, {460, 0}, {560, 110},
-             W::kText, engine::TextAnchor::MiddleLeft, true);
+    engine::Text* toggleLabel = W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f},
+                                         {460, 0}, {560, 110}, W::kText, engine::TextAnchor::MiddleLeft, true);
+    // The label beside the switch flips it too, as a settings row does.
+    toggleLabel->raycastTarget = true;
+    engine::WeakRef<engine::Toggle> labelToggle(toggle);
+    toggleLabel->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([labelToggle] {
+        if (auto* t = labelToggle.Get()) t->SetIsOn(!t->isOn());
+    });
     W::PillButton("DoneButton", panel->transform(), "DONE", "", {0.5f, 0}, {0, 140}, {420, 140}, W::kCyan,
                   [hs] {
                       if (auto* h = hs.Get()) h->HidePersonalizedAdsPopUp();

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "engine/net/WebRequest.h"
+#include "engine/platform/SystemInfo.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -12,7 +15,8 @@ namespace {
 TEST(CommandLineTest, AcceptsEveryOption) {
     auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
                                     "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
-                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--overlay"});
+                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
+                                    "--overlay"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -24,6 +28,8 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     EXPECT_EQ(o.level, 7);
     EXPECT_EQ(o.screenshot, "o.png");
     EXPECT_EQ(o.logLevel, engine::LogLevel::Debug);
+    EXPECT_TRUE(o.offline);
+    EXPECT_FALSE(app::ParseCommandLine({}).options.offline);
     EXPECT_TRUE(o.overlay);
     EXPECT_FALSE(app::ParseCommandLine({}).options.overlay);
 }
@@ -33,11 +39,18 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--bogus"},          {"--frames"},         {"--frames", "-1"},     {"--frames", "ten"},
         {"--size", "540"},    {"--size", "0x960"},  {"--size", "540x960x"}, {"--level", "0"},
         {"--level", "3.5"},   {"--log-level", "loud"}, {"--data-dir"},     {"stray"},
+        {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
     };
     for (const auto& args : bad) {
         auto r = app::ParseCommandLine(args);
         EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
     }
+}
+
+TEST(CommandLineTest, LanguageNamesInAnyCaseGetThePlatformSpelling) {
+    for (const char* given : {"german", "GERMAN", "German"})
+        EXPECT_EQ(app::ParseCommandLine({"--language", given}).options.language, "German") << given;
+    EXPECT_EQ(app::ParseCommandLine({}).options.language, "");
 }
 
 TEST(CommandLineTest, HelpAndVersion) {
@@ -56,6 +69,40 @@ TEST(AppSessionTest, HeadlessRunOfTenFramesExitsCleanly) {
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(session.Run(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/kestrun.log")));
+}
+
+TEST(AppSessionTest, OfflineOptionOrSettingForcesNoReachabilityAndWebSettingsApply) {
+    struct Case {
+        bool option;
+        std::string settings;
+        bool offline;
+    };
+    for (const Case& c : std::vector<Case>{
+             {true, "{}", true},
+             {false, R"({"OFFLINE": true})", true},
+             {false, R"({"OFFLINE": "false", "WEB_TIMEOUT": 7, "WEB_MAX_BODY_BYTES": "4096",
+                        "WEB_MAX_REDIRECTS": 0, "WEB_EXTRA_CA_FILE": "/tmp/authority.pem"})",
+              false}}) {
+        SCOPED_TRACE(c.settings);
+        testsupport::TempDir dir;
+        { std::ofstream(dir.file("settings.json")) << c.settings; }
+        app::Options o;
+        o.dataDir = dir.str();
+        o.headless = true;
+        o.offline = c.option;
+        app::AppSession session(o);
+        ASSERT_TRUE(session.ok()) << session.error();
+        if (c.offline) {
+            EXPECT_EQ(engine::SystemInfo::internetReachability(), engine::NetworkReachability::NotReachable);
+        } else {
+            const engine::WebSettings& w = engine::WebRequest::defaults();
+            EXPECT_EQ(w.timeoutSeconds, 7);
+            EXPECT_EQ(w.connectTimeoutSeconds, 15);
+            EXPECT_EQ(w.maxBodyBytes, 4096u);
+            EXPECT_EQ(w.maxRedirects, 0);
+            EXPECT_EQ(w.extraAuthorityFile, "/tmp/authority.pem");
+        }
+    }
 }
 
 TEST(AppSessionTest, UnknownSceneFailsStartUp) {

@@ -128,4 +128,40 @@ TEST_F(LevelSkipTest, DoublingAdClosedEarlyKeepsTheOffer) {
     EXPECT_TRUE(OfferVisible());
 }
 
+// The skip's answer and the striker's arrival can come in either order: the level completes once.
+TEST_F(LevelSkipTest, SkipDuringARunningShotThatReachesTheTargetCompletesOnce) {
+    WaitForAd();
+    run.Shoot({0, -1});
+    run.Goal()->SkipLevel();
+    ASSERT_TRUE(AdsPackage::IsShowingFullScreen());
+    // The ball rolls into the target while the ad plays.
+    run.Body()->SetPosition(run.Goal()->transform()->position().xy());
+    run.Frames(2);
+    ASSERT_EQ(CheckCollision::GameCounter, 1);
+    Watch();
+    run.Seconds(2);
+    EXPECT_EQ(CheckCollision::GameCounter, 1);
+    EXPECT_EQ(StoredStars(), 3);
+    EXPECT_EQ(CoinsHandler::GetCoins(), 100);
+    EXPECT_EQ(PlayerPrefs::GetInt("LastLevel"), 2);
+}
+
+TEST_F(LevelSkipTest, SkipAfterTheStrikerGotInIsRefused) {
+    WaitForAd();
+    DragFromAnywhere::MovesCount = 2;
+    run.Body()->SetPosition(run.Goal()->transform()->position().xy());
+    run.Frames(1);
+    run.Seconds(CheckCollision::kPullInTime + 0.05f);  // pulled in; the panel opens 0.25 s later
+    ASSERT_TRUE(SceneSwitch::Enabled);
+    ASSERT_FALSE(run.Goal()->VictoryScreen->activeSelf());
+    run.Goal()->SkipLevel();
+    EXPECT_FALSE(AdsPackage::IsShowingFullScreen());
+    if (AdsPackage::IsShowingFullScreen()) Watch();
+    run.Seconds(1);
+    EXPECT_EQ(CheckCollision::GameCounter, 1);
+    EXPECT_EQ(StoredStars(), 2);
+    EXPECT_EQ(CoinsHandler::GetCoins(), 50);
+    EXPECT_EQ(run.Goal()->earnedStars, 2);
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ class ShellFixture : public ::testing::Test {
         engine.reset();
         engine::Application::ResetRunState();
         engine::Application::SetDebugBuild(false);  // analytics records events
+        engine::Application::SetSystemLanguage(language);
         engine = std::make_unique<engine::Engine>();
         engine->AddSystem(std::make_unique<engine::Physics2D>());
         engine->AddSystem(engine::AudioSystem::CreateSilent());
@@ -143,6 +144,8 @@ class ShellFixture : public ::testing::Test {
 
     TempDir dir;
     std::unique_ptr<engine::Engine> engine;
+    /// The system language of the next Start ("" = the locale's).
+    std::string language;
 };
 
 }  // namespace testsupport

@@ -102,6 +102,13 @@ TEST_F(OrvoPluginConfigTest, BadValuesKeepTheirDefaultWithAWarning) {
         {R"({"REFERRER_NAME": "Someone"})", OrvoPluginConfig::REFERRER_NAME, "is fixed"},
         {R"({"ANALYTICS_COLLECTOR_URL": "collector"})", OrvoPluginConfig::ANALYTICS_COLLECTOR_URL,
          "not an http or https"},
+        {R"({"WEB_TIMEOUT": 0})", OrvoPluginConfig::WEB_TIMEOUT, "from 1 to 3600"},
+        {R"({"WEB_CONNECT_TIMEOUT": "2.5"})", OrvoPluginConfig::WEB_CONNECT_TIMEOUT, "from 1 to 3600"},
+        {R"({"WEB_MAX_BODY_BYTES": 12})", OrvoPluginConfig::WEB_MAX_BODY_BYTES, "from 1024"},
+        {R"({"WEB_MAX_REDIRECTS": "-1"})", OrvoPluginConfig::WEB_MAX_REDIRECTS, "from 0 to 20"},
+        {R"({"OFFLINE": "yes"})", OrvoPluginConfig::OFFLINE, "not true or false"},
+        {R"({"OFFLINE": 1})", OrvoPluginConfig::OFFLINE, "must be a text"},
+        {R"({"PROBE_URL_2": "file:///etc/passwd"})", OrvoPluginConfig::PROBE_URL_2, "not an http or https"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
