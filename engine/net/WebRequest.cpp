@@ -19,6 +19,7 @@
 #include "engine/FileUtil.h"
 #include "engine/MainThread.h"
 #include "engine/StaticResets.h"
+#include "engine/diag/Diagnostics.h"
 
 namespace engine {
 
@@ -115,6 +116,8 @@ class WebWorker {
         std::string extraAuthorities;  // PEM text of the extra authority file
         bool overCap = false;
         char errorText[CURL_ERROR_SIZE] = {0};
+        // Counted as in flight (the diagnostics overlay) from the worker taking it to its end.
+        Diagnostics::WebRequestScope inFlight;
     };
 
     WebWorker() {
