@@ -191,6 +191,8 @@ class TlsServer {
         });
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() ends only a server that is already listening.
+        while (!server_->is_running()) std::this_thread::sleep_for(1ms);
     }
     ~TlsServer() {
         server_->stop();
