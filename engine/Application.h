@@ -26,6 +26,8 @@ public:
     static std::string productName() { return "Kestrun"; }
     static std::string identifier() { return "io.kestrun.game"; }
     static std::string version();
+    /// Replaces the running version for this run (tests of an app update); "" restores the real one.
+    static void SetVersion(std::string version);
     /// The system language as an English name ("English", "French", ...), from the locale.
     static std::string systemLanguage();
     /// Maps a locale text such as "fr_FR.UTF-8" to its language name; "Unknown" when unknown.
@@ -41,7 +43,8 @@ public:
     static void OpenURL(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
 
-    /// Back to start-of-run values (paths are kept: the app sets them before every start).
+    /// Back to start-of-run values (paths are kept: the app sets them before every start; the
+    /// version set by SetVersion is kept too, so a test can start the "updated" app).
     static void ResetRunState();
 };
 
