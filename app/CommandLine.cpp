@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+
+#include "engine/Application.h"
+#include "game/LevelSelector.h"
 
 namespace app {
 
@@ -22,7 +27,22 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     h = static_cast<int>(b);
     return true;
 }
+// The platform's spelling of a language name given in any case; "" when it is not one.
+std::string LanguageName(const std::string& text) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    for (const std::string& name : engine::Application::SystemLanguageNames())
+        if (lower(name) == lower(text)) return name;
+    return "";
+}
 }  // namespace
+
+const std::vector<std::string>& DialogNames() {
+    static const std::vector<std::string> names = {"rate-us", "star-rating", "feedback", "parental-gate"};
+    return names;
+}
 
 std::string UsageText() {
     return "Usage: kestrun [options]\n"
@@ -40,7 +60,12 @@ std::string UsageText() {
            "  --script FILE         replay an input script\n"
            "  --record FILE         record the session's input as a script\n"
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
+           "  --overlay             show the diagnostics overlay (F3 switches it)\n"
            "  --log-level LEVEL     debug, info, warning or error (default info)\n"
+           "  --language NAME       play in this language (English, French, German, ...)\n"
+           "                        instead of the system locale's\n"
+           "  --dialog NAME         open a dialog over the home screen: rate-us, star-rating,\n"
+           "                        feedback or parental-gate\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n";
 }
@@ -67,6 +92,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--config") {
@@ -94,11 +121,26 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--level") {
             if (!value(v)) return r;
             long n;
-            if (!ParseInt(v, 1, 100000, n)) {
-                r.error = "bad --level '" + v + "': expected a level number from 1";
+            if (!ParseInt(v, 1, LevelSelector::numberOfLevels, n)) {
+                r.error = "bad --level '" + v + "': expected a level number from 1 to " +
+                          std::to_string(LevelSelector::numberOfLevels);
                 return r;
             }
             o.level = static_cast<int>(n);
+        } else if (a == "--language") {
+            if (!value(v)) return r;
+            o.language = LanguageName(v);
+            if (o.language.empty()) {
+                r.error = "bad --language '" + v + "': expected a language name such as English, French or German";
+                return r;
+            }
+        } else if (a == "--dialog") {
+            if (!value(v)) return r;
+            if (std::find(DialogNames().begin(), DialogNames().end(), v) == DialogNames().end()) {
+                r.error = "bad --dialog '" + v + "': expected rate-us, star-rating, feedback or parental-gate";
+                return r;
+            }
+            o.dialog = v;
         } else if (a == "--log-level") {
             if (!value(v)) return r;
             if (!engine::ParseLogLevel(v, o.logLevel)) {

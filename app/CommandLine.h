@@ -20,7 +20,10 @@ struct Options {
     std::string scriptFile;   // --script FILE
     std::string recordFile;   // --record FILE
     std::string screenshot;   // --screenshot FILE
+    bool overlay = false;     // --overlay (the diagnostics overlay, also F3)
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
+    std::string language;     // --language NAME ("" = the system locale's)
+    std::string dialog;       // --dialog NAME ("" = none)
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -32,5 +35,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+/// The dialogs --dialog can open.
+const std::vector<std::string>& DialogNames();
 
 }  // namespace app

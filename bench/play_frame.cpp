@@ -1,8 +1,11 @@
-// One frame of the busiest level in play, as the app runs it: level 10 (the big hall with two
+// One frame of the busiest level in play, as the app runs it: level 47 (the big hall with two
 // sliders), the ball always on the move (a new shot through the real input path whenever the
-// last one has ended) and both sliders moving. Two benchmarks:
-//   BM_SimulationFrame  input, UI events, physics, behaviours, routines, tweens; no display;
-//   BM_RenderedFrame    the same plus drawing offscreen at 540 x 960 (software renderer).
+// last one has ended) and both sliders moving. Benchmarks:
+//   BM_SimulationFrame       input, UI events, physics, behaviours, routines, tweens; no display;
+//   BM_RenderedFrame         the same plus drawing offscreen at 540 x 960 (software renderer),
+//                            diagnostics overlay off (as every run has it unless F3 or --overlay);
+//   BM_RenderedFrameOverlay  the same with the diagnostics overlay on;
+//   BM_OverlayOffHooks       what an overlay that is off costs a frame: its BeginFrame and EndFrame.
 // Each iteration is one Engine::Frame of 1/60 s; the p50_ms and p99_ms counters are percentiles
 // of the single frames of a run. Goal for the simulation frame: p99 within 1 ms.
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include "app/App.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/diag/DiagnosticsOverlay.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
@@ -31,7 +35,7 @@ constexpr int kLevel = 47;
 
 class PlaySession {
   public:
-    explicit PlaySession(bool rendered) {
+    explicit PlaySession(bool rendered, bool overlay = false) {
         folder_ =
             fs::temp_directory_path() / ("kestrun-play-bench-" + std::to_string(std::random_device{}()));
         app::Options options;
@@ -40,6 +44,7 @@ class PlaySession {
         options.level = kLevel;
         options.dataDir = folder_.string();
         options.logLevel = engine::LogLevel::Warning;
+        options.overlay = overlay;
         // A screenshot file makes a headless run render offscreen; it is never written here.
         if (rendered) options.screenshot = (folder_ / "unused.png").string();
         session_ = std::make_unique<app::AppSession>(options);
@@ -92,8 +97,8 @@ class PlaySession {
     int shot_ = 0;
 };
 
-void Run(benchmark::State& state, bool rendered) {
-    PlaySession play(rendered);
+void Run(benchmark::State& state, bool rendered, bool overlay = false) {
+    PlaySession play(rendered, overlay);
     if (!play.ok()) {
         state.SkipWithError("the play scene did not start");
         return;
@@ -124,10 +129,24 @@ void BM_SimulationFrame(benchmark::State& state) {
 void BM_RenderedFrame(benchmark::State& state) {
     Run(state, true);
 }
+void BM_RenderedFrameOverlay(benchmark::State& state) {
+    Run(state, true, true);
+}
+void BM_OverlayOffHooks(benchmark::State& state) {
+    PlaySession play(false);  // the key lookup goes to a live input system
+    engine::DiagnosticsOverlay overlay;
+    for (auto _ : state) {
+        overlay.BeginFrame();
+        overlay.EndFrame();
+        benchmark::ClobberMemory();
+    }
+}
 
 // At least 1200 frames (20 s of play, several shots) per run.
 BENCHMARK(BM_SimulationFrame)->Unit(benchmark::kMillisecond)->Iterations(1200)->Repetitions(5);
 BENCHMARK(BM_RenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(3);
+BENCHMARK(BM_RenderedFrameOverlay)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(3);
+BENCHMARK(BM_OverlayOffHooks);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -19,6 +20,23 @@ bool g_debugBuild = false;
 #endif
 std::function<void(const std::string&)> g_openUrl;
 std::string g_version;
+std::string g_language;
+
+const std::map<std::string, std::string>& LanguageCodes() {
+    static const std::map<std::string, std::string> names = {
+        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
+        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
+        {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
+        {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
+        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
+        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},  {"no", "Norwegian"},
+        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+    return names;
+}
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrun";
@@ -52,18 +70,7 @@ std::string Application::version() { return g_version.empty() ? std::string(KEST
 void Application::SetVersion(std::string version) { g_version = std::move(version); }
 
 std::string Application::LanguageFromLocale(const std::string& locale) {
-    static const std::map<std::string, std::string> names = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
-        {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
-        {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
-        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},  {"no", "Norwegian"},
-        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
-        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
-        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+    const auto& names = LanguageCodes();
     std::string code;
     for (char ch : locale) {
         if (ch == '_' || ch == '.' || ch == '@' || ch == '-') break;
@@ -75,9 +82,23 @@ std::string Application::LanguageFromLocale(const std::string& locale) {
 }
 
 std::string Application::systemLanguage() {
+    if (!g_language.empty()) return g_language;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* v = std::getenv(var); v && *v) return LanguageFromLocale(v);
     return "English";
+}
+
+void Application::SetSystemLanguage(std::string name) { g_language = std::move(name); }
+
+const std::vector<std::string>& Application::SystemLanguageNames() {
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        for (const auto& [code, name] : LanguageCodes())
+            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return list;
 }
 
 RuntimePlatform Application::platform() {
@@ -112,6 +133,7 @@ void Application::OpenURL(const std::string& url) {
 void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { g_openUrl = std::move(handler); }
 
 void Application::ResetRunState() {
+    g_language.clear();
 #ifdef KESTRUN_DEVELOPMENT_BUILD
     g_debugBuild = true;
 #else

@@ -2,6 +2,7 @@
 // Facts about the running app and the platform, and a few platform services.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -28,8 +29,13 @@ public:
     static std::string version();
     /// Replaces the running version for this run (tests of an app update); "" restores the real one.
     static void SetVersion(std::string version);
-    /// The system language as an English name ("English", "French", ...), from the locale.
+    /// The system language as an English name ("English", "French", ...): the override when one
+    /// is set, else from the locale (LC_ALL, LC_MESSAGES, LANG; the first one set decides).
     static std::string systemLanguage();
+    /// Overrides the system language for this run ("" goes back to the locale).
+    static void SetSystemLanguage(std::string name);
+    /// The platform's language names, as systemLanguage spells them.
+    static const std::vector<std::string>& SystemLanguageNames();
     /// Maps a locale text such as "fr_FR.UTF-8" to its language name; "Unknown" when unknown.
     static std::string LanguageFromLocale(const std::string& locale);
     static RuntimePlatform platform();

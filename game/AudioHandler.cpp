@@ -71,8 +71,12 @@ void AudioHandler::Start() {
         music->Stop();
 }
 
+bool AudioHandler::SfxOn() {
+    return !(engine::PlayerPrefs::HasKey("SfxPref") && engine::PlayerPrefs::GetString("SfxPref") == "Off");
+}
+
 void AudioHandler::PlaySfx(const std::string& sfxName) {
-    if (engine::PlayerPrefs::HasKey("SfxPref") && engine::PlayerPrefs::GetString("SfxPref") == "Off") return;
+    if (!SfxOn()) return;
     engine::AudioSource* sfx = sfxAudioSource.Get();
     if (!sfx) {
         engine::Debug::LogDebug("PlaySfx(" + sfxName + "): no effects source yet");
@@ -108,7 +112,9 @@ engine::GameObject* AudioHandler::CreateObject(engine::Scene& scene) {
     auto* music = go->AddComponent<engine::AudioSource>();
     music->clip = engine::AudioClip::Load("Music");
     music->loop = true;
-    music->playOnAwake = true;  // so the music sounds on the very first run
+    // So the music sounds on the very first run. Once the switch is stored, Start fades it in or
+    // keeps it off: a player who switched it off hears not even one frame of it.
+    music->playOnAwake = !engine::PlayerPrefs::HasKey("MusicPref");
     music->group = engine::AudioGroup::Music;
 
     auto* effects = go->AddComponent<engine::AudioSource>();

@@ -37,6 +37,9 @@ class AudioHandler : public engine::Behaviour {
     /// "PowerUp", "WallHit" or "CoinTrail" once on the effects source; "StopAll" stops that source.
     /// Nothing plays while "SfxPref" is "Off"; other names play nothing.
     void PlaySfx(const std::string& sfxName);
+    /// Whether sound effects may sound: "SfxPref" absent or anything but "Off". Every effect of
+    /// the game asks this, also those played on other objects' sources (the striker's hits).
+    static bool SfxOn();
     /// With "MusicPref" "On": mutes and stops the music source of the object "AudioHandler".
     void PauseMusic();
 

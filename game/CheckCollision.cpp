@@ -78,21 +78,27 @@ void CheckCollision::OnTriggerEnter2D(engine::Collider2D* other) {
 void CheckCollision::OnGoal(engine::Collider2D* col) {
     const bool live = col && !col->IsDestroyRequested() && !col->gameObject()->IsDestroyRequested();
     if (!live && !(col == nullptr && skipLevel)) return;
+    // A level completes once per play: a skip answered after the striker got in, or the striker
+    // getting in under a skip's ad, finds the level done already.
+    if (goalReached_) return;
+
+    engine::GameObject* entering = nullptr;
+    engine::Rigidbody2D* body = nullptr;
+    if (live) {
+        body = col->attachedRigidbody();
+        entering = body ? body->gameObject() : col->gameObject();
+        // Only the striker reaches the goal: an obstacle sliding across the target neither
+        // completes the level nor moves the saved progress or the interstitial pacing on.
+        if (!entering->CompareTag("Striker")) return;
+    }
+    goalReached_ = true;
 
     const int level = LevelSelector::SELECTED_LEVEL;
     engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
                                 level == LevelSelector::numberOfLevels ? 1 : level + 1);
     engine::PlayerPrefs::Save();
     ++GameCounter;
-
-    engine::GameObject* entering = nullptr;
-    if (live) {
-        engine::Rigidbody2D* body = col->attachedRigidbody();
-        entering = body ? body->gameObject() : col->gameObject();
-        if (body) body->SetVelocity({0, 0});
-    }
-    // Any other body entering the trigger only gets this far.
-    if (live ? !entering->CompareTag("Striker") : !skipLevel) return;
+    if (body) body->SetVelocity({0, 0});
 
     // The goal fires once.
     if (auto* circle = GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(false);
@@ -144,6 +150,7 @@ void CheckCollision::GameOver() {
     IsGameOver = false;
     if (engine::GameObject* overlay = OverlayScreen.Get()) overlay->SetActive(false);
     if (engine::GameObject* panel = VictoryScreen.Get()) panel->SetActive(true);
+    CoinsHandler::UpdateScreen();  // the panel's own counter, now that the overlay's is hidden
     PlaySfx("LevelComplete");
     animatedStars = 0;
     StartRoutine(AddDelay());
@@ -207,7 +214,7 @@ OrvoPlugin::Ads::AdManager* Ads() {
 }  // namespace
 
 void CheckCollision::SkipLevel() {
-    if (!SceneSwitch::Enabled) {
+    if (!SceneSwitch::Enabled || goalReached_) {
         engine::Debug::Log("Exit");
         return;
     }
@@ -230,6 +237,7 @@ void CheckCollision::SkipLevel() {
 
 void CheckCollision::SkipLevel_OK() {
     engine::Debug::Log("SkipLevel_OK Ad Success 1");
+    if (goalReached_) return;  // the striker got in while the ad played: the level is done
     IsGameOver = true;
     PlaySfx("LevelComplete");
     skipLevel = true;
@@ -258,8 +266,25 @@ void CheckCollision::ShowRewardAd() {
 
 void CheckCollision::OnRewardAdSuccess() {
     engine::Debug::Log("Reward Ad Success");
+    const int before = CoinsHandler::GetCoins();
     CoinsHandler::CreditCoins(EARNED_COINS);
     if (auto* panel = RewardAdPanel.Get()) panel->SetActive(false);
+    // The panel shows what the doubling paid: the gain counts up to twice itself and the balance
+    // beside it to the new balance (saved already).
+    StartRoutine(DoublingCountUp(before, CoinsHandler::GetCoins()));
+}
+
+engine::Routine CheckCollision::DoublingCountUp(int balanceBefore, int balanceAfter) {
+    const int from = EARNED_COINS, to = 2 * EARNED_COINS;
+    CoinsHandler::ShowOnScreen(balanceBefore);
+    for (int step = 1; step <= kDoublingSteps; ++step) {
+        co_await engine::WaitForSeconds(kCountUpInterval);
+        if (engine::Text* label = ScoreText.Get())
+            label->text = "+" + std::to_string(from + (to - from) * step / kDoublingSteps);
+        const long long shown =
+            balanceBefore + static_cast<long long>(balanceAfter - balanceBefore) * step / kDoublingSteps;
+        CoinsHandler::ShowOnScreen(static_cast<int>(shown));
+    }
 }
 
 void CheckCollision::OnRewardAdFailed() {

@@ -4,6 +4,8 @@
 // at once, "Level Completed" is logged, the striker is pulled into the target in 0.25 s, and then
 // the level-complete panel opens: the earned stars light one by one (0.4 s apart) and the coin
 // gain counts up (0.04 s a step). The level skip completes a level through the same OnGoal.
+// Only the striker counts (an obstacle sliding across the target changes nothing), and a level
+// completes once per play, whichever of the striker and a skip's ad answer comes first.
 //
 // Stars by M, the moves at the goal:    M = 1   M = 2   M >= 3   M = 0 (no shot)
 //   stored in the record and paid         3       2       1        2
@@ -90,7 +92,18 @@ class CheckCollision : public engine::Behaviour {
     void OnRewardAdSuccess();
     void OnRewardAdFailed();
 
+    /// Steps of the count-up that shows a doubling: the gain to twice the gain on ScoreText, the
+    /// balance from before to after on the coin counter, 0.04 s a step.
+    static constexpr int kDoublingSteps = 25;
+
     engine::Routine PanelDelay(float seconds);
     engine::Routine AddDelay();
     engine::Routine CountUpDelay();
+
+    /// The level has been completed in this play (by the striker or by the skip).
+    bool goalReached() const { return goalReached_; }
+
+  private:
+    engine::Routine DoublingCountUp(int balanceBefore, int balanceAfter);
+    bool goalReached_ = false;
 };

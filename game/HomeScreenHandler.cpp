@@ -85,8 +85,9 @@ void HomeScreenHandler::HidePersonalizedAdsPopUp() {
 }
 
 void HomeScreenHandler::TogglePersonalizedAdsSettings(bool status) {
-    // Switching off what was never switched on stores nothing.
-    if (PlayerPrefs::GetInt("PA", 0) != 1 && !status) return;
+    // A choice never made reads as personalised (the switch shows on and requests are
+    // personalised), so switching off stores the refusal; switching off what is off stores nothing.
+    if (PlayerPrefs::GetInt("PA", 1) != 1 && !status) return;
     PlayerPrefs::SetInt("PA", status ? 1 : 0);
     PlayerPrefs::Save();
     ResetAdManager();

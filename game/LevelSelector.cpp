@@ -70,7 +70,32 @@ int LevelSelector::PageCount(int perPage) {
 void LevelSelector::Start() {
     CoinsHandler::UpdateScreen();
     ShowBanner();
+    if (GameObject* holder = levelHolder.Get())
+        if (auto* rt = holder->GetComponent<RectTransform>()) holderRest_ = rt->anchoredPosition();
+    BuildPages();
+}
 
+void LevelSelector::LateUpdate() {
+    // A window resize changes the page size: the pages are built again for the new size, on
+    // the page the player was looking at (the swiper keeps it for the run).
+    GameObject* holder = levelHolder.Get();
+    if (!holder || amountPerPage < 1) return;
+    engine::Rect now = RectOf(holder);
+    if (std::fabs(now.width - panelDimensions.width) < 0.5f &&
+        std::fabs(now.height - panelDimensions.height) < 0.5f)
+        return;
+    for (int i = 0; i < holder->transform()->childCount(); ++i)
+        engine::Object::Destroy(holder->transform()->GetChild(i)->gameObject());
+    if (auto* swiper = holder->GetComponent<PageSwiper>()) engine::Object::Destroy(swiper);
+    if (GameObject* dots = pageDots.Get())
+        for (int i = 0; i < dots->transform()->childCount(); ++i)
+            engine::Object::Destroy(dots->transform()->GetChild(i)->gameObject());
+    if (auto* rt = holder->GetComponent<RectTransform>()) rt->SetAnchoredPosition(holderRest_);
+    currentLevelCount = 0;
+    BuildPages();
+}
+
+void LevelSelector::BuildPages() {
     panelDimensions = RectOf(levelHolder.Get());
     if (levelIcon) {
         // The template's own rectangle gives the icon size; the measuring copy goes again.

@@ -61,4 +61,10 @@ class LevelSelector : public engine::Behaviour {
     static int IconsPerPage(engine::Vec2 panelSize, engine::Vec2 iconSize, engine::Vec2 spacing);
 
     void Start() override;
+    void LateUpdate() override;
+
+  private:
+    /// Measures the strip and the icon, then makes the pages, their icons and dots.
+    void BuildPages();
+    engine::Vec2 holderRest_{};
 };

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/AudioHandler.h"
 #include "game/CameraShake.h"
 
 void ShockWaveHandler::Start() {
@@ -40,7 +41,7 @@ void ShockWaveHandler::PlayParticle(engine::Collision2D& collision) {
 
 void ShockWaveHandler::PlayAudio(float vol) {
     engine::AudioSource* source = audioSource.Get();
-    if (!source || !clip) return;
+    if (!source || !clip || !AudioHandler::SfxOn()) return;  // the effects switch covers hits too
     source->SetVolume(std::min(vol, 1.f));
     source->PlayOneShot(clip);
 }

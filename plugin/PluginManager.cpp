@@ -11,6 +11,7 @@
 #include "plugin/ui/UIManager.h"
 #include "plugin/PluginResources.h"
 #include "plugin/ads/AdManager.h"
+#include "plugin/localization/LocalizationManager.h"
 #include "sdk/ads/AdsPackage.h"
 
 #if __has_include("engine/ui/Canvas.h")
@@ -85,7 +86,9 @@ void PluginManager::CreateServices() {
     _moreAppsThumb = std::make_unique<MoreAppsCloseFlag>();
 }
 
-void PluginManager::CreateLocalization() {}
+void PluginManager::CreateLocalization() {
+    _localization = std::make_unique<Localization::CSV::LocalizationManager>();
+}
 void PluginManager::CreateAdManager() {
     _adManager = std::make_unique<Ads::AdManager>();
 }
@@ -103,6 +106,7 @@ void PluginManager::ReleaseServices() {
     _adManager.reset();
     _analytics.reset();
     _ui.reset();
+    _localization.reset();
 }
 
 void PluginManager::Update() {

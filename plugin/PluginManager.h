@@ -40,6 +40,9 @@ class AnalyticsManager;
 namespace Ads {
 class AdManager;
 }
+namespace Localization::CSV {
+class LocalizationManager;
+}
 
 class PluginManager : public engine::Behaviour {
   public:
@@ -61,6 +64,8 @@ class PluginManager : public engine::Behaviour {
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
     MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
+    /// Texts, fonts and sprites by identifier; made first, so every later service can use it.
+    Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
     /// The ads facade; ResetAdManager replaces it.
     Ads::AdManager* adManager() const { return _adManager.get(); }
 
@@ -103,13 +108,14 @@ class PluginManager : public engine::Behaviour {
   private:
     void CreateServices();
     void ReleaseServices();
-    // Start-up steps of the services that this version of the plug-in does not carry.
     void CreateLocalization();
+    // Start-up step of the service that this version of the plug-in does not carry.
     void CreateWebViewManager();
     // The ads facade: starts the advertising package on this object and shows the banner.
     void CreateAdManager();
 
     PluginResources* resources_ = nullptr;
+    std::unique_ptr<Localization::CSV::LocalizationManager> _localization;
     std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
     std::unique_ptr<Ads::AdManager> _adManager;

@@ -1,9 +1,12 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "engine/Debug.h"
 #include "engine/StaticResets.h"
+#include "engine/Time.h"
 #include "engine/input/InputSystem.h"
 
 namespace engine {
@@ -30,17 +33,52 @@ bool KeyByName(const std::string& name, int& out) {
     out = static_cast<int>(k);
     return true;
 }
+struct GrabState {
+    std::vector<const void*> owners;
+    long releasedInFrame = -1;
+};
+
+GrabState& Held() {
+    static GrabState state;
+    return state;
+}
+
+// The input the scene reads: none while an owner holds it.
+InputSystem* SceneInput() {
+    return Input::grabbed() ? nullptr : InputSystem::current();
+}
 }  // namespace
 
-KESTRUN_STATIC_RESET(Input, [] { ReportedNames().clear(); });
+KESTRUN_STATIC_RESET(Input, [] {
+    ReportedNames().clear();
+    Held() = GrabState{};
+});
+
+void Input::Grab(const void* owner) {
+    auto& owners = Held().owners;
+    if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+}
+
+void Input::Ungrab(const void* owner) {
+    GrabState& g = Held();
+    auto it = std::find(g.owners.begin(), g.owners.end(), owner);
+    if (it == g.owners.end()) return;
+    g.owners.erase(it);
+    if (g.owners.empty()) g.releasedInFrame = Time::frameCount();
+}
+
+bool Input::grabbed() {
+    const GrabState& g = Held();
+    return !g.owners.empty() || g.releasedInFrame == Time::frameCount();
+}
 
 int Input::touchCount() {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in ? static_cast<int>(in->touches().size()) : 0;
 }
 
 Touch Input::GetTouch(int index) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     if (!in || index < 0 || index >= static_cast<int>(in->touches().size())) {
         Debug::LogError("Input.GetTouch(" + std::to_string(index) + "): index out of range (touchCount " +
                         std::to_string(touchCount()) + ")");
@@ -55,17 +93,17 @@ bool Input::touchSupported() {
 }
 
 bool Input::GetMouseButtonDown(int button) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->mouseButtonDown(button);
 }
 
 bool Input::GetMouseButton(int button) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->mouseButton(button);
 }
 
 bool Input::GetMouseButtonUp(int button) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->mouseButtonUp(button);
 }
 
@@ -75,12 +113,12 @@ Vec3 Input::mousePosition() {
 }
 
 Vec2 Input::mouseScrollDelta() {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in ? in->wheelDelta() : Vec2{};
 }
 
 float Input::GetAxis(const std::string& axisName) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     if (axisName == "Mouse ScrollWheel") return in ? in->wheelDelta().y * kAxisPerNotch : 0.f;
     if (axisName == "Mouse X") return in ? in->mouseDelta().x * kAxisPerPixel : 0.f;
     if (axisName == "Mouse Y") return in ? in->mouseDelta().y * kAxisPerPixel : 0.f;
@@ -89,17 +127,17 @@ float Input::GetAxis(const std::string& axisName) {
 }
 
 bool Input::GetKeyDown(KeyCode key) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->keyDown(static_cast<int>(key));
 }
 
 bool Input::GetKey(KeyCode key) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->key(static_cast<int>(key));
 }
 
 bool Input::GetKeyUp(KeyCode key) {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->keyUp(static_cast<int>(key));
 }
 
@@ -114,12 +152,12 @@ bool Input::GetKey(const std::string& keyName) {
 }
 
 bool Input::anyKey() {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->anyKey();
 }
 
 bool Input::anyKeyDown() {
-    InputSystem* in = InputSystem::current();
+    InputSystem* in = SceneInput();
     return in && in->anyKeyDown();
 }
 

@@ -21,6 +21,7 @@ void Copy(SDL_Renderer* r, SDL_Texture* from, SDL_Texture* to, SDL_BlendMode ble
     SDL_SetTextureColorMod(from, w, w, w);
     SDL_SetTextureAlphaMod(from, 255);
     SDL_SetTextureBlendMode(from, blend);
+    Graphics::CountDrawCall();
     SDL_RenderCopy(r, from, nullptr, nullptr);
 }
 
@@ -65,6 +66,7 @@ bool GlowPass::Apply(Graphics& g, int width, int height, const std::function<voi
     SDL_SetTextureColorMod(scene, k, k, k);
     SDL_SetTextureAlphaMod(scene, 255);
     SDL_SetTextureBlendMode(scene, SDL_BLENDMODE_ADD);
+    Graphics::CountDrawCall();
     SDL_RenderCopy(r, scene, nullptr, nullptr);
     return true;
 }

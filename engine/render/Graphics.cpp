@@ -140,6 +140,7 @@ void Graphics::FillRect(const SDL_FRect& rect, Color color, BlendMode blend) {
     SDL_Color c = ToSDL(Scaled(color));
     SDL_SetRenderDrawBlendMode(renderer_, ToSDL(blend));
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    Graphics::CountDrawCall();
     SDL_RenderFillRectF(renderer_, &rect);
 }
 
@@ -170,8 +171,10 @@ void Graphics::DrawSprite(const Sprite* sprite, const SDL_FRect& rect, Color col
     Modulate(tex, color, blend);
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (angleDegrees == 0 && flip == 0) {
+        Graphics::CountDrawCall();
         SDL_RenderCopyF(renderer_, tex, nullptr, &rect);
     } else {
+        Graphics::CountDrawCall();
         SDL_RenderCopyExF(renderer_, tex, nullptr, &rect, -angleDegrees, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
@@ -217,6 +220,7 @@ void Graphics::DrawSliced(const Sprite* sprite, const SDL_FRect& rect, Color col
                          static_cast<int>(sx[col + 1] - sx[col]), static_cast<int>(sy[row + 1] - sy[row])};
             SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
+            Graphics::CountDrawCall();
             SDL_RenderCopyF(renderer_, tex, &src, &dst);
         }
 }
@@ -242,6 +246,7 @@ void Graphics::DrawSpritePart(const Sprite* sprite, const SDL_FRect& rect, Color
                  std::max(1, static_cast<int>((toX - fromX) * tw)),
                  std::max(1, static_cast<int>((toY - fromY) * th))};
     Modulate(tex, color, BlendMode::Alpha);
+    Graphics::CountDrawCall();
     SDL_RenderCopyF(renderer_, tex, &src, &dst);
 }
 
@@ -272,6 +277,7 @@ void Graphics::DrawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, in
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, ToSDL(blend));
     }
+    Graphics::CountDrawCall();
     SDL_RenderGeometry(renderer_, texture, vertices, count, indices, indices ? indexCount : 0);
 }
 
@@ -327,8 +333,10 @@ void Graphics::DrawWorldSprite(const Camera::Projection& proj, const Sprite* spr
         Modulate(tex, color, blend);
         int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
         if (flip == 0) {
+            Graphics::CountDrawCall();
             SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         } else {
+            Graphics::CountDrawCall();
             SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
         return;

@@ -76,6 +76,11 @@ public:
     /// A small white texture of this renderer, for untextured triangles.
     SDL_Texture* WhiteTexture();
 
+    /// Copies, fills and geometry batches handed to SDL since the run started, counted at every
+    /// SDL draw call of the engine (the diagnostics overlay shows the count per frame).
+    static long drawCallCount() { return drawCalls_; }
+    static void CountDrawCall() { ++drawCalls_; }
+
     /// Destroys every texture cached for the renderer. Call before destroying the renderer (a
     /// later renderer may get the same address).
     static void ReleaseRenderer(SDL_Renderer* renderer);
@@ -90,6 +95,7 @@ private:
     GraphicsCache* cache_;
     float colorScale_ = 1;
     std::vector<SDL_Vertex> scratch_;
+    static inline long drawCalls_ = 0;
 };
 
 }  // namespace engine

@@ -80,6 +80,7 @@ void RenderSystem::DrawBackground(Graphics& g, Color colour, int w, int h) {
     if (!art) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+        Graphics::CountDrawCall();
         SDL_RenderFillRect(r, nullptr);
         return;
     }
@@ -101,10 +102,12 @@ void RenderSystem::DrawBackground(Graphics& g, Color colour, int w, int h) {
     if (cached) {
         SDL_SetTextureBlendMode(cached, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(cached, 255, 255, 255);
+        Graphics::CountDrawCall();
         SDL_RenderCopy(r, cached, nullptr, nullptr);
     } else {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+        Graphics::CountDrawCall();
         SDL_RenderFillRect(r, nullptr);
         g.DrawSprite(backdrop.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)}, Color::white());
     }

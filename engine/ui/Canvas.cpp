@@ -37,7 +37,12 @@ bool Canvas::isRootCanvas() const {
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     return ScaleFactorFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
-                          root->referenceResolution, root->matchWidthOrHeight);
+                          root->referenceResolution, root->matchWidthOrHeight, root->screenMatchMode);
+}
+
+Vec2 Canvas::canvasSize() const {
+    float s = scaleFactor();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
 int Canvas::sortingLayerRank() const {
@@ -63,8 +68,9 @@ int Canvas::SortingLayerRank(const std::string& name) {
     return 1;
 }
 
-float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match, ScreenMatchMode mode) {
     if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+    if (mode == ScreenMatchMode::Expand) return std::min(screen.x / reference.x, screen.y / reference.y);
     float m = std::clamp(match, 0.f, 1.f);
     float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
     return std::exp2(lw + (lh - lw) * m);

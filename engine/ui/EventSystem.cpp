@@ -81,7 +81,7 @@ GameObject* EventSystem::RaycastUI(Vec2 p) const {
     // since, which are live anyway.
     auto items = UILayout::DrawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->graphic->raycastTarget || !it->blocksRaycasts) continue;
+        if (!it->graphic->raycastTarget || !it->blocksRaycasts || !it->ClipContains(p)) continue;
         if (it->graphic->rectTransform()->ContainsScreenPoint(p, false)) return it->graphic->gameObject();
     }
     return nullptr;

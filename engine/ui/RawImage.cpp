@@ -104,6 +104,7 @@ void RawImage::Draw(UIDrawContext& ctx) {
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture_, To8(c.r), To8(c.g), To8(c.b));
     SDL_SetTextureAlphaMod(texture_, To8(c.a));
+    Graphics::CountDrawCall();
     SDL_RenderCopyF(r, texture_, &src, &ctx.rect);
 }
 

@@ -4,6 +4,8 @@
 // the renderer walks forwards and the pointer raycast walks backwards.
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 
 class Canvas;
@@ -17,6 +19,15 @@ struct UIDrawItem {
     bool interactable;    // no CanvasGroup above says otherwise
     int layerRank;
     int sortingOrder;
+    /// A RectMask2D above clips the graphic to `clip` (screen pixels, bottom-left origin).
+    bool clipped = false;
+    Rect clip{};
+
+    /// Whether a screen point lies inside the clip (always, when not clipped).
+    bool ClipContains(Vec2 p) const {
+        return !clipped ||
+               (p.x >= clip.x && p.x < clip.x + clip.width && p.y >= clip.y && p.y < clip.y + clip.height);
+    }
 };
 
 class UILayout {

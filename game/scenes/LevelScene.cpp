@@ -67,14 +67,15 @@ void LevelScene::Build(engine::Scene& scene) {
     W::RoundButton("BackButton", root, "IconBack", {0, 1}, {115, -120}, 140, W::kCyan, [sw] {
         if (auto* s = sw.Get()) s->OpenHome();
     });
-    W::GlowTitle("Title", root, "LEVELS", 84, {0.5f, 1}, {0, -125}, {480, 130}, W::kCyan);
+    W::GlowTitle("Title", root, "LEVELS", 84, {0.5f, 1}, {0, -125}, {400, 130}, W::kCyan);
     W::CoinCounter(root, {1, 1}, {-185, -120});
 
-    // The strip spans the canvas width: one page is one screen.
+    // The strip spans the canvas width (one page is one screen) and the height between the top
+    // row (back, title, coins) and the swipe hint, which stays clear of a bottom banner.
     RectTransform* holder = RectTransform::Create("LevelHolder", root);
-    holder->SetAnchors({0, 0.5f}, {1, 0.5f});
-    holder->SetSizeDelta({0, 1150});
-    holder->SetAnchoredPosition({0, 60});
+    holder->SetAnchors({0, 0}, {1, 1});
+    holder->SetOffsetMin({0, 380});
+    holder->SetOffsetMax({0, -250});
 
     W::Label("SwipeHint", root, "swipe for more levels", 36, {0.5f, 0}, {0, 330}, {700, 60}, W::kMuted);
     RectTransform* dots = W::Rect("PageDots", root, {0.5f, 0}, {0, 260}, {500, 60});

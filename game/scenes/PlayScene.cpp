@@ -27,9 +27,11 @@
 #include "game/DragFromAnywhere.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
+#include "game/GameTexts.h"
 #include "game/LevelSelector.h"
 #include "game/Obstacle.h"
 #include "game/SceneSwitch.h"
+#include "game/PlayAreaFit.h"
 #include "game/ShockWaveHandler.h"
 #include "game/Zoom_Pan.h"
 #include "game/scenes/Prefabs.h"
@@ -176,7 +178,7 @@ engine::Image* AddImage(GameObject* go, const std::string& sprite, Color color =
 engine::Text* AddText(GameObject* go, const std::string& text, int size, engine::TextAnchor alignment,
                       Color color = kTextColor, bool bold = false) {
     auto* label = go->AddComponent<engine::Text>();
-    label->text = text;
+    label->text = GameTexts::Localize(text);
     label->fontSize = size;
     label->alignment = alignment;
     label->color = color;
@@ -185,6 +187,8 @@ engine::Text* AddText(GameObject* go, const std::string& text, int size, engine:
     label->raycastTarget = false;
     label->outlineWidth = 3;
     label->outlineColor = {0.02f, 0.02f, 0.1f, 0.9f};
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = size / 2;
     return label;
 }
 
@@ -193,6 +197,7 @@ engine::Canvas* MakeCanvas(const std::string& name, const std::string& layer, in
     auto* canvas = rt->gameObject()->AddComponent<engine::Canvas>();
     canvas->sortingLayerName = layer;
     canvas->sortingOrder = order;
+    canvas->screenMatchMode = engine::ScreenMatchMode::Expand;
     return canvas;
 }
 
@@ -217,10 +222,11 @@ void ReloadPlay() {
 }
 
 // World: camera rig, camera, board.
-void BuildCamera(engine::Scene& scene) {
-    // The shake moves the rig about the origin, the pan moves the camera inside it: they never
-    // overwrite each other.
-    GameObject* rig = scene.CreateGameObject("CameraRig");
+GameObject* BuildCamera(engine::Scene& scene) {
+    // The mount frames the board in the free part of the screen (PlayAreaFit), the shake moves
+    // the rig about the mount, the pan moves the camera inside it: none overwrites another.
+    GameObject* mount = scene.CreateGameObject("CameraMount");
+    GameObject* rig = scene.CreateGameObject("CameraRig", mount->transform());
     rig->AddComponent<CameraShake>();
     GameObject* cameraObject = scene.CreateGameObject("Main Camera", rig->transform());
     cameraObject->tag = "MainCamera";
@@ -229,6 +235,7 @@ void BuildCamera(engine::Scene& scene) {
     camera->orthographic = false;
     camera->cullingMask = ~(1u << Prefabs::kUiEffectLayer);
     cameraObject->AddComponent<Zoom_Pan>();
+    return mount;
 }
 
 struct StrikerParts {
@@ -352,7 +359,7 @@ public:
 
 void PlayScene::Build(engine::Scene& scene) {
     Prefabs::Register();
-    BuildCamera(scene);
+    GameObject* cameraMount = BuildCamera(scene);
     scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
 
     auto* grid = scene.CreateGameObject("Grid");
@@ -387,19 +394,29 @@ void PlayScene::Build(engine::Scene& scene) {
     // --- In-play overlay: nothing on it takes the pointer.
     engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
     engine::Transform* overlayRoot = overlay->transform();
-    RectTransform* topBar = UiRect("TopBar", overlayRoot, {0.5f, 1}, {0, -95}, {1080, 190});
+    // The top bar spans the window: the way back and the replay at its left end, the level and
+    // the moves in the middle, the coins and the way home at its right end. One row, so the
+    // board keeps the rest of the screen.
+    RectTransform* topBar = RectTransform::Create("TopBar", overlayRoot);
+    topBar->SetAnchors({0, 1}, {1, 1});
+    topBar->SetPivot({0.5f, 1});
+    topBar->SetSizeDelta({0, 190});
+    topBar->SetAnchoredPosition({0, 0});
     AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
-    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0, 0.5f}, {230, 0}, {400, 100});
-    AddText(levelText->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 64,
-            engine::TextAnchor::MiddleLeft, kTextColor, true);
-    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {40, 0}, {360, 100});
+    RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
+    RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
+    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
+    AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 62,
+            engine::TextAnchor::MiddleCenter, kTextColor, true);
+    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
     drag->MovesCountTxt =
-        AddText(movesText->gameObject(), "Moves: 0", 56, engine::TextAnchor::MiddleCenter, kDimText);
-    RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-250, 0}, {80, 80});
+        AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44, engine::TextAnchor::MiddleCenter, kDimText);
+    // The coin and its digits keep a clear gap; the digits grow to the right.
+    RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-385, 0}, {76, 76});
     AddImage(coinIcon->gameObject(), "Coin");
-    RectTransform* coins = UiRect("Coins", topBar->transform(), {1, 0.5f}, {-110, 0}, {180, 100});
+    RectTransform* coins = UiRect("Coins", topBar->transform(), {1, 0.5f}, {-250, 0}, {170, 100});
     coins->gameObject()->tag = "Coins";
-    AddText(coins->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+    AddText(coins->gameObject(), "0", 58, engine::TextAnchor::MiddleLeft, kGold, true);
 
     // Power meter: seven segments from green to red over dim slots, lit while aiming.
     // It stays in the bottom tenth of the screen, which the boards leave free.
@@ -441,7 +458,7 @@ void PlayScene::Build(engine::Scene& scene) {
     panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
     engine::Transform* panelRoot = panel->transform();
     RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
-    AddText(title->gameObject(), "LEVEL " + std::to_string(LevelSelector::SELECTED_LEVEL), 60,
+    AddText(title->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 60,
             engine::TextAnchor::MiddleCenter, kDimText, true);
     RectTransform* subtitle = UiRect("Subtitle", panelRoot, {0.5f, 1}, {0, -215}, {800, 110});
     AddText(subtitle->gameObject(), "COMPLETE!", 92, engine::TextAnchor::MiddleCenter, kTextColor, true);
@@ -460,6 +477,15 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* scoreLabel =
         AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
 
+    // The balance stays in sight while the panel covers the top bar: the same counter in the
+    // same corner, above the dim backdrop.
+    RectTransform* balance = UiRect("Balance", victory->transform(), {1, 1}, {-180, -95}, {360, 120});
+    RectTransform* balanceIcon = UiRect("CoinIcon", balance->transform(), {0.5f, 0.5f}, {-70, 0}, {80, 80});
+    AddImage(balanceIcon->gameObject(), "Coin");
+    RectTransform* balanceText = UiRect("Coins", balance->transform(), {0.5f, 0.5f}, {70, 0}, {180, 100});
+    balanceText->gameObject()->tag = "Coins";
+    AddText(balanceText->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+
     // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
     RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
     auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
@@ -474,7 +500,7 @@ void PlayScene::Build(engine::Scene& scene) {
     });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
     AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
     AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
         int level = LevelSelector::SELECTED_LEVEL;
@@ -497,7 +523,7 @@ void PlayScene::Build(engine::Scene& scene) {
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
 
     // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons
-    // and the in-play buttons under the top bar (levels, replay, home) go through SceneSwitch,
+    // and the in-play buttons in the top bar (levels, replay, home) go through SceneSwitch,
     // whose own guard keeps replay and back quiet while the striker is pulled in (next is not
     // guarded).
     auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
@@ -520,9 +546,19 @@ void PlayScene::Build(engine::Scene& scene) {
     rewire(panelRoot, "ReplayButton", call(&SceneSwitch::ReplayLevel));
     rewire(panelRoot, "NextButton", call(&SceneSwitch::NextLevel));
     const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
-    AddButton(overlayRoot, "LevelsButton", {-460, 740}, 110, "IconBack", navTint, call(&SceneSwitch::OpenLevel));
-    AddButton(overlayRoot, "HudReplayButton", {-330, 740}, 110, "IconReplay", navTint, call(&SceneSwitch::ReplayLevel));
-    AddButton(overlayRoot, "HomeButton", {460, 740}, 110, "IconHome", navTint, call(&SceneSwitch::OpenHome));
+    AddButton(navLeft->transform(), "LevelsButton", {-70, 0}, 120, "IconBack", navTint,
+              call(&SceneSwitch::OpenLevel));
+    AddButton(navLeft->transform(), "HudReplayButton", {70, 0}, 120, "IconReplay", navTint,
+              call(&SceneSwitch::ReplayLevel));
+    AddButton(navRight->transform(), "HomeButton", {0, 0}, 120, "IconHome", navTint, call(&SceneSwitch::OpenHome));
+
+    // The board is framed in what the top bar, the power meter and the skip button leave free.
+    auto* fit = cameraMount->AddComponent<PlayAreaFit>();
+    fit->camera = cameraMount->GetComponentInChildren<engine::Camera>(true);
+    fit->board = grid;
+    fit->pieces = {striker.striker, target};
+    fit->topEdges = {topBar};
+    fit->bottomEdges = {meter, skip->GetComponent<RectTransform>()};
     // --- end of navigation
 }
 

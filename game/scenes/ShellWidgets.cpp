@@ -1,8 +1,11 @@
 #include "game/scenes/ShellWidgets.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "engine/input/Screen.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteLibrary.h"
@@ -13,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/BgHandler.h"
+#include "game/GameTexts.h"
 
 namespace game {
 
@@ -24,6 +28,27 @@ namespace {
 // The art's own sizes in pixels.
 constexpr float kRoundButtonPixels = 160;
 constexpr float kBackdropWidthPixels = 270;
+
+// Characters of a UTF-8 text.
+size_t CodePoints(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The screens' canvases keep the whole design on screen (the Expand match): on a window taller
+// than the design they gain height. The shell camera gains the same, so that one world unit
+// stays 100 canvas units and the world pieces keep their places beside the interface.
+class ShellCameraFit : public engine::Behaviour {
+  public:
+    void LateUpdate() override {
+        auto* camera = GetComponent<engine::Camera>();
+        const float w = static_cast<float>(engine::Screen::width());
+        const float h = static_cast<float>(engine::Screen::height());
+        if (!camera || w <= 0 || h <= 0) return;
+        camera->orthographicSize = ShellWidgets::kCameraSize * std::max(1.f, (h / w) / (1920.f / 1080.f));
+    }
+};
 
 void TintStates(engine::Button* button) {
     button->colors.highlightedColor = {1.08f, 1.08f, 1.08f, 1};
@@ -40,6 +65,7 @@ engine::Camera* ShellWidgets::MainCamera(engine::Scene& scene) {
     camera->orthographic = true;
     camera->orthographicSize = kCameraSize;
     camera->backgroundColor = {0.02f, 0.02f, 0.07f, 1};
+    go->AddComponent<ShellCameraFit>();
     return camera;
 }
 
@@ -63,6 +89,9 @@ engine::GameObject* ShellWidgets::RootCanvas(engine::Scene& scene, const std::st
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->sortingLayerName = layer;
     canvas->sortingOrder = order;
+    // The screens are laid out for the portrait design: it always fits, and wider or taller
+    // windows add room at the sides or above and below.
+    canvas->screenMatchMode = engine::ScreenMatchMode::Expand;
     return go;
 }
 
@@ -105,12 +134,15 @@ engine::Text* ShellWidgets::Label(const std::string& name, engine::Transform* pa
                                   int fontSize, Vec2 anchor, Vec2 position, Vec2 size, Color color,
                                   engine::TextAnchor alignment, bool bold) {
     auto* label = Rect(name, parent, anchor, position, size)->gameObject()->AddComponent<engine::Text>();
-    label->text = text;
+    label->text = GameTexts::Localize(text);
     label->fontSize = fontSize;
     label->color = color;
     label->alignment = alignment;
     label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     label->raycastTarget = false;
+    // Translations run longer than English: a text that does not fit draws smaller.
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = fontSize / 2;
     return label;
 }
 
@@ -154,9 +186,13 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     if (onClick) button->onClick.AddListener(std::move(onClick));
     const float iconSize = size.y * 0.5f;
     float textShift = 0;
+    Vec2 labelSize = size;
     if (!icon.empty()) {
-        // Icon and label sit together in the middle.
-        float labelWidth = static_cast<float>(label.size()) * size.y * 0.27f;
+        // Icon and label sit together in the middle; the label gets the width its text needs in
+        // the player's language, at most what the icon leaves, and draws smaller beyond that.
+        float labelWidth = std::min(static_cast<float>(CodePoints(GameTexts::Localize(label))) * size.y * 0.27f,
+                                    size.x - iconSize - 18 - size.y * 0.6f);
+        labelSize.x = labelWidth;
         float group = iconSize + 18 + labelWidth;
         float iconX = -group / 2 + iconSize / 2;
         Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {iconX, 0}, {iconSize, iconSize}, kInk)
@@ -165,7 +201,7 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     }
     if (!label.empty())
         Label("Label", rt->transform(), label, static_cast<int>(size.y * 0.36f), {0.5f, 0.5f}, {textShift, 0},
-              {size.x, size.y}, kInk, engine::TextAnchor::MiddleCenter, true);
+              labelSize, kInk, engine::TextAnchor::MiddleCenter, true);
     return button;
 }
 
@@ -207,8 +243,9 @@ engine::GameObject* ShellWidgets::CoinCounter(engine::Transform* parent, Vec2 an
     backing->pixelsPerUnitMultiplier = kSliceMultiplier * 2;
     backing->color = {0.12f, 0.1f, 0.22f, 0.92f};
     backing->raycastTarget = false;
-    Picture("Coin", rt->transform(), "Coin", {0, 0.5f}, {62, 0}, {76, 76})->raycastTarget = false;
-    engine::Text* amount = Label("Coins", rt->transform(), "0", 50, {0.5f, 0.5f}, {36, 0}, {190, 100}, kAmber,
+    // The coin, then the digits a clear gap to its right.
+    Picture("Coin", rt->transform(), "Coin", {0, 0.5f}, {58, 0}, {72, 72})->raycastTarget = false;
+    engine::Text* amount = Label("Coins", rt->transform(), "0", 50, {0, 0.5f}, {210, 0}, {170, 100}, kAmber,
                                  engine::TextAnchor::MiddleLeft, true);
     amount->gameObject()->tag = "Coins";
     return amount->gameObject();

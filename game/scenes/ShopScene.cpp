@@ -11,7 +11,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/SceneSwitch.h"
@@ -29,6 +31,8 @@ using W = ShellWidgets;
 namespace {
 
 constexpr Vec2 kCell{230, 262};
+// Width of a digit of the bold face, as a share of the font size.
+constexpr float kBoldDigitWidth = 0.64f;
 
 // The parts both store front-ends share: backdrop, top bar, and the two pop-ups on ActionPanel.
 struct StoreFrame {
@@ -67,7 +71,7 @@ StoreFrame BuildFrame(engine::Scene& scene, const std::string& title) {
     W::RoundButton("BackButton", root, "IconBack", {0, 1}, {115, -120}, 140, W::kCyan, [sw] {
         if (auto* s = sw.Get()) s->OpenHome();
     });
-    W::GlowTitle("Title", root, title, 84, {0.5f, 1}, {0, -125}, {480, 130}, W::kMagenta);
+    W::GlowTitle("Title", root, title, 84, {0.5f, 1}, {0, -125}, {400, 130}, W::kMagenta);
     W::CoinCounter(root, {1, 1}, {-185, -120});
 
     // The pop-ups' canvas sits on "Default" while both are closed and moves to "PopUp" with one.
@@ -103,20 +107,46 @@ GameObject* Cell(engine::Transform* grid, const std::string& item) {
     frame->pixelsPerUnitMultiplier = W::kSliceMultiplier * 2.25f;  // whole-pixel borders at the usual sizes
     frame->color = {0.8f, 0.85f, 1, 0.85f};
 
-    RectTransform* tag = W::Rect("PriceTag", cell->transform(), {0.5f, 0}, {0, 44}, {200, 56});
-    W::Label("Price", tag->transform(), Catalogue::PriceText(item), 40, {0.5f, 0.5f}, {14, 0}, {150, 56},
-             W::kAmber, engine::TextAnchor::MiddleCenter, true);
-    bool free = !Catalogue::Price(item);
+    // The price, with its coin a clear gap to the left of the digits, centred as a pair.
+    RectTransform* tag = W::Rect("PriceTag", cell->transform(), {0.5f, 0}, {0, 40}, {210, 56});
+    const std::string price = Catalogue::PriceText(item);
+    const bool free = !Catalogue::Price(item);
+    const float coin = 40, gap = 12;
+    const float digits = static_cast<float>(price.size()) * 40 * kBoldDigitWidth;
+    const float textX = free ? 0 : (coin + gap) / 2;
+    W::Label("Price", tag->transform(), price, 40, {0.5f, 0.5f}, {textX, 0}, {free ? 200 : digits + 8, 56},
+             W::kAmber, engine::TextAnchor::MiddleCenter, true)
+        ->horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
     if (!free)
-        W::Picture("Coin", tag->transform(), "Coin", {0.5f, 0.5f}, {-62, 0}, {40, 40})->raycastTarget = false;
+        W::Picture("Coin", tag->transform(), "Coin", {0.5f, 0.5f}, {textX - digits / 2 - gap - coin / 2, 0},
+                   {coin, coin})
+            ->raycastTarget = false;
 
-    engine::Image* picture = W::Picture("Item", cell->transform(), "", {0.5f, 0.5f}, {0, 26}, {150, 150});
+    engine::Image* picture = W::Picture("Item", cell->transform(), "", {0.5f, 0.5f}, {0, 34}, {146, 146});
     picture->sprite = Catalogue::DisplaySprite(item);
     picture->raycastTarget = false;
-    engine::Image* ring =
-        W::Picture("Selected", picture->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {186, 186}, W::kLime);
-    ring->raycastTarget = false;
-    ring->gameObject()->SetActive(false);
+    // The selection mark follows the item's shape: a ring round a ball, a square frame round a
+    // trail's tile; either stays clear of the price below.
+    engine::GameObject* mark = nullptr;
+    if (item.find("Striker") != std::string::npos) {
+        mark =
+            W::Picture("Selected", picture->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {168, 168}, W::kLime)
+                ->gameObject();
+    } else {
+        engine::Image* frame = W::Picture("Selected", picture->transform(), "", {0.5f, 0.5f}, {0, 0},
+                                          {150, 150}, engine::Color::clear());
+        const float t = 6, side = 150;
+        const Vec2 places[4] = {
+            {0, (side - t) / 2}, {0, -(side - t) / 2}, {-(side - t) / 2, 0}, {(side - t) / 2, 0}};
+        const Vec2 sizes[4] = {{side, t}, {side, t}, {t, side}, {t, side}};
+        for (int i = 0; i < 4; ++i)
+            W::Picture("Edge" + std::to_string(i + 1), frame->transform(), "", {0.5f, 0.5f}, places[i],
+                       sizes[i], W::kLime)
+                ->raycastTarget = false;
+        mark = frame->gameObject();
+    }
+    mark->GetComponent<engine::Image>()->raycastTarget = false;
+    mark->SetActive(false);
     return cell->gameObject();
 }
 
@@ -133,6 +163,29 @@ RectTransform* Grid(engine::Transform* root, const std::string& name, float cent
 void Heading(engine::Transform* root, const std::string& text, float fromTop) {
     W::Label(text, root, text, 50, {0.5f, 1}, {0, -fromTop}, {960, 70}, W::kMuted,
              engine::TextAnchor::MiddleCenter, true);
+}
+
+// The scroll view under the top bar: a viewport that clips and takes drags between the cells,
+// and the content laid out from its top.
+constexpr float kScrollTop = 230;     // design pixels from the top: below the title and back button
+constexpr float kScrollBottom = 200;  // above a bottom banner
+constexpr float kContentHeight = 1340 - kScrollTop + kCell.y + 40;
+
+engine::Transform* ScrollArea(engine::Transform* root) {
+    RectTransform* view = RectTransform::Create("ShopScroll", root);
+    view->SetAnchors({0, 0}, {1, 1});
+    view->SetOffsetMin({0, kScrollBottom});
+    view->SetOffsetMax({0, -kScrollTop});
+    view->gameObject()->AddComponent<engine::Image>()->color = engine::Color::clear();
+    view->gameObject()->AddComponent<engine::RectMask2D>();
+    auto* scroll = view->gameObject()->AddComponent<engine::ScrollRect>();
+    RectTransform* content = RectTransform::Create("ShopContent", view->transform());
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, kContentHeight});
+    content->SetAnchoredPosition({0, 0});
+    scroll->content = content;
+    return content->transform();
 }
 
 }  // namespace
@@ -159,10 +212,13 @@ void ShopScene::Build(engine::Scene& scene) {
             cells.push_back(cell);
         }
     };
-    Heading(root, "STRIKERS", 300);
-    fill(Grid(root, "StrikerGrid", 640), Catalogue::StrikerNames(), shop->strikers);
-    Heading(root, "TRAILS", 1000);
-    fill(Grid(root, "TrailGrid", 1340), Catalogue::TrailNames(), shop->trails);
+    // Both sections scroll together between the top bar and the bottom of the screen (where a
+    // banner may sit), so the trails stay reachable on any window.
+    engine::Transform* content = ScrollArea(root);
+    Heading(content, "STRIKERS", 300 - kScrollTop);
+    fill(Grid(content, "StrikerGrid", 640 - kScrollTop), Catalogue::StrikerNames(), shop->strikers);
+    Heading(content, "TRAILS", 1000 - kScrollTop);
+    fill(Grid(content, "TrailGrid", 1340 - kScrollTop), Catalogue::TrailNames(), shop->trails);
 
     shop->ActionPanel = f.actionPanel;
     shop->PurchaseConfirmationPanel = f.confirmation;

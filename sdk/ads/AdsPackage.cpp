@@ -1,5 +1,7 @@
 #include "sdk/ads/AdsPackage.h"
 
+#include "sdk/ads/AdTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -12,6 +14,8 @@
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "sdk/ads/AdLoader.h"
 #include "sdk/ads/AdSlot.h"
 #include "sdk/ads/AdsRuntime.h"
@@ -180,13 +184,13 @@ void UpdateCountdown() {
     if (!view || !s.shown) return;
     double elapsed = Now() - s.shown->shownAt;
     if (s.shown->format == AdFormat::Rewarded) {
-        view->UpdateFullScreen("Reward in " + std::to_string(SecondsLeft(s.settings.adLength - elapsed)),
+        view->UpdateFullScreen(AdTexts::Format("Reward in {0}", std::to_string(SecondsLeft(s.settings.adLength - elapsed))),
                                true);
         return;
     }
     double closeDelay = CloseDelay(s.settings);
     if (elapsed < closeDelay - 1e-6) {
-        view->UpdateFullScreen("Close in " + std::to_string(SecondsLeft(closeDelay - elapsed)), false);
+        view->UpdateFullScreen(AdTexts::Format("Close in {0}", std::to_string(SecondsLeft(closeDelay - elapsed))), false);
     } else {
         view->UpdateFullScreen("", true);
     }
@@ -206,6 +210,7 @@ void EndShown(bool completed) {
     (ad.format == AdFormat::Rewarded ? s.rewarded : s.interstitial).EndShow();
     if (AdView* view = View()) view->HideFullScreen();
     engine::AudioSystem::SetDucked(false);
+    engine::Input::Ungrab(&s);
     engine::Debug::LogDebug(std::string("Ads: ") + AdFormatName(ad.format) + " ad from " +
                             ad.creative.network + (completed ? " played to the end" : " closed early"));
     // The event comes on the next frame, never inside the close call, like a real package's
@@ -241,6 +246,9 @@ void ShowFullScreen(AdFormat format, const std::string& placement) {
     engine::Debug::LogDebug(std::string("Ads: showing ") + name + " ad from " + s.shown->creative.network +
                             " (" + placement + ")");
     engine::AudioSystem::SetDucked(true);
+    // The ad owns the input while it is on screen: the game under it sees no keys, no wheel
+    // and no touches (its own overlay takes every tap).
+    engine::Input::Grab(&s);
     if (AdView* view = View()) view->ShowFullScreen(s.shown->creative);
     UpdateCountdown();
 }
@@ -407,6 +415,11 @@ std::vector<AdRequest> AdsPackage::Requests() {
 void AdsPackage::Tick() {
     PackageState& s = State();
     for (AdSlot* slot : {&s.interstitial, &s.rewarded}) Settle(*slot);
+    // The back key (Android's back arrives as Escape) does what the close button does.
+    if (s.shown)
+        if (engine::InputSystem* in = engine::InputSystem::current();
+            in && in->keyDown(static_cast<int>(engine::KeyCode::Escape)))
+            CloseAd();
     if (s.shown) {
         if (Now() - s.shown->shownAt >= s.settings.adLength - 1e-6) {
             EndShown(true);

@@ -19,8 +19,10 @@
 // personalised-ads choice (preference "PA", see AdRequest) when it is built, so a change applies
 // to the ads requested after it; Initialise drops the stock so that they are requested anew.
 //
-// Showing. A full-screen ad covers the screen above everything, takes every tap, and ducks the
-// music (engine::AudioSystem::SetDucked) until it closes. It plays for `adLength` seconds of
+// Showing. A full-screen ad covers the screen above everything, takes every tap, holds the
+// input (engine::Input::Grab: the game under it reads no keys, wheel or touches) and ducks the
+// music (engine::AudioSystem::SetDucked) until it closes. The back key (Escape, Android's back)
+// does what its close button does. It plays for `adLength` seconds of
 // unscaled game time with a countdown, then closes by itself. A rewarded ad can be closed at any
 // time; it pays (RewardedAdCompleted) only when it has played to the end, else it is
 // RewardedAdSkipped. An interstitial can be closed after `interstitialCloseDelay`; its end is

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "sdk/ads/AdTexts.h"
 #include "sdk/ads/AdsPackage.h"
 
 namespace sdk::ads {
@@ -75,6 +76,7 @@ RectTransform* ViewRoot(const char* name, engine::GameObject* host, int sortingO
     auto* canvas = rt->gameObject()->AddComponent<engine::Canvas>();
     canvas->sortingLayerName = "PopUp";
     canvas->sortingOrder = sortingOrder;
+    canvas->screenMatchMode = engine::ScreenMatchMode::Expand;  // the whole card fits any window
     rt->gameObject()->SetActive(false);
     return rt;
 }
@@ -91,7 +93,7 @@ bool NeonAdView::BuildBanner() {
     RectTransform* root = ViewRoot(kBannerName, host, kBannerSortingOrder);
     banner_.root = root->gameObject();
 
-    RectTransform* strip = Element("Strip", root->transform(), {0, 16}, {-32, 168});
+    RectTransform* strip = Element("Strip", root->transform(), {0, 16}, {-32, 180});
     banner_.strip = strip;
     banner_.frame = AddImage(strip, "Panel", Color::white(), true);
     // Real banners take the taps that land on them; so does this one.
@@ -112,20 +114,22 @@ bool NeonAdView::BuildBanner() {
     RectTransform* title = Element("Title", strip->transform(), {}, {});
     title->SetAnchors({0, 0.5f}, {1, 1});
     title->SetOffsetMin({220, 0});
-    title->SetOffsetMax({-270, -14});
-    banner_.title = AddText(title, 52, engine::FontStyle::Bold, TextAnchor::MiddleLeft, Color::white());
+    title->SetOffsetMin({220, 4});
+    title->SetOffsetMax({-270, -10});
+    banner_.title = AddText(title, 50, engine::FontStyle::Bold, TextAnchor::MiddleLeft, Color::white());
+    // A tagline may take two lines: both stay inside the strip's frame.
     RectTransform* tagline = Element("Tagline", strip->transform(), {}, {});
     tagline->SetAnchors({0, 0}, {1, 0.5f});
-    tagline->SetOffsetMin({220, 14});
-    tagline->SetOffsetMax({-270, 0});
-    banner_.tagline = AddText(tagline, 32, engine::FontStyle::Normal, TextAnchor::MiddleLeft, kSoftText);
+    tagline->SetOffsetMin({220, 26});
+    tagline->SetOffsetMax({-270, 8});
+    banner_.tagline = AddText(tagline, 28, engine::FontStyle::Normal, TextAnchor::MiddleLeft, kSoftText);
 
     RectTransform* play = Element("Play", strip->transform(), {-140, 0}, {230, 104});
     play->SetAnchors({1, 0.5f}, {1, 0.5f});
     banner_.play = AddImage(play, "Button", Color::white(), true);
     RectTransform* label = Element("Label", play->transform(), {}, {});
     label->StretchToParent();
-    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = "PLAY";
+    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY");
     PlaceBanner(BannerPosition::Bottom);
     return true;
 }
@@ -160,7 +164,7 @@ void NeonAdView::SetBanner(const AdCreative* creative, BannerPosition position) 
         banner_.icon.Get()->color = Color::white();
         banner_.play.Get()->color = creative->accent;
         banner_.title.Get()->text = creative->title;
-        banner_.tagline.Get()->text = creative->tagline;
+        banner_.tagline.Get()->text = AdTexts::Translate(creative->tagline);
     }
     if (!banner_.root.Get()->activeSelf()) banner_.root.Get()->SetActive(true);
 }
@@ -194,7 +198,7 @@ bool NeonAdView::BuildOverlay() {
     overlay_.cta = AddImage(cta, "Button", Color::white(), true);
     RectTransform* ctaLabel = Element("Label", cta->transform(), {}, {});
     ctaLabel->StretchToParent();
-    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = "PLAY FREE";
+    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY FREE");
     overlay_.sponsor =
         AddText(Element("Sponsor", card->transform(), {0, -590}, {820, 60}), 30, engine::FontStyle::Italic,
                 TextAnchor::MiddleCenter, WithAlpha(kSoftText, 0.6f));
@@ -233,8 +237,8 @@ void NeonAdView::ShowFullScreen(const AdCreative& creative) {
     overlay_.cta.Get()->color = creative.accent;
     overlay_.title.Get()->text = creative.title;
     overlay_.title.Get()->outlineColor = creative.accent;
-    overlay_.tagline.Get()->text = creative.tagline;
-    overlay_.sponsor.Get()->text = std::string("Sponsored \xC2\xB7 ") + creative.network;
+    overlay_.tagline.Get()->text = AdTexts::Translate(creative.tagline);
+    overlay_.sponsor.Get()->text = AdTexts::Format("Sponsored \xC2\xB7 {0}", creative.network);
     overlay_.countdown.Get()->text.clear();
     // Last among the host's children, so it also lies above a banner shown later.
     overlay_.root.Get()->transform()->SetAsLastSibling();

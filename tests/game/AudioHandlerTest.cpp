@@ -176,6 +176,29 @@ TEST_F(AudioHandlerTest, MusicFollowsTheStoredSwitchAtStart) {
     }
 }
 
+// The object as the game builds it: switched-off music does not sound even before Start.
+TEST_F(AudioHandlerTest, TheBuiltMusicSourcePlaysByItselfOnlyOnTheFirstRun) {
+    struct Case {
+        const char* pref;  // nullptr: absent
+        bool playingBeforeStart;
+        bool playingAfterStart;
+    } cases[] = {{nullptr, true, true}, {"On", false, true}, {"Off", false, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.pref ? c.pref : "(absent)");
+        PlayerPrefs::DeleteAll();
+        if (c.pref) PlayerPrefs::SetString("MusicPref", c.pref);
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        engine->AddSystem(engine::AudioSystem::CreateSilent());
+        engine->RegisterScene("HomeScene", [](engine::Scene& s) { AudioHandler::CreateObject(s); });
+        engine->LoadSceneNow("HomeScene");
+        auto* source = engine::GameObject::Find("AudioHandler")->GetComponents<AudioSource>()[0];
+        EXPECT_EQ(source->isPlaying(), c.playingBeforeStart);
+        Frames(1);
+        EXPECT_EQ(music()->isPlaying(), c.playingAfterStart);
+    }
+}
+
 TEST_F(AudioHandlerTest, TheMusicFadesInOverAboutOneHundredFiftyFramesThenHoldsOne) {
     PlayerPrefs::SetString("MusicPref", "On");
     Launch();  // frame 1: the fade's first step

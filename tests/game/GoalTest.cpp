@@ -179,7 +179,7 @@ TEST(GoalOnce, ASecondBodyAfterTheGoalDoesNothing) {
     EXPECT_EQ(LevelInfo::GetLevelInfo(2)->stars, 2);
 }
 
-TEST(GoalOnce, AnotherBodyCountsAnEntryButCompletesNothing) {
+TEST(GoalOnce, AnotherBodyThroughTheTargetChangesNothing) {
     playtest::PlayRun run(2);
     GameObject* other = run.engine().activeScene()->CreateGameObject("Pebble");
     other->transform()->SetPosition(Target()->transform()->position() + engine::Vec3{0, -2, 0});
@@ -187,16 +187,18 @@ TEST(GoalOnce, AnotherBodyCountsAnEntryButCompletesNothing) {
     body->SetGravityScale(0);
     other->AddComponent<engine::CircleCollider2D>()->SetRadius(0.2f);
     body->SetVelocity({0, 8});
-    run.Frames(30);
-    EXPECT_EQ(CheckCollision::GameCounter, 1);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
-    EXPECT_EQ(body->velocity(), Vec2(0, 0));
+    run.Frames(20);  // 2.7 units: through the target, not yet at a wall
+    EXPECT_EQ(body->velocity(), Vec2(0, 8));
+    run.Frames(10);
+    EXPECT_EQ(CheckCollision::GameCounter, 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 2);  // as the level's start stored it
     EXPECT_FALSE(CheckCollision::IsGameOver);
     EXPECT_TRUE(Target()->GetComponent<engine::CircleCollider2D>()->enabled());
     EXPECT_FALSE(LevelInfo::GetLevelInfo(2));
 
     EnterGoal(run);  // the striker still completes the level
-    EXPECT_EQ(CheckCollision::GameCounter, 2);
+    EXPECT_EQ(CheckCollision::GameCounter, 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), 3);
     EXPECT_TRUE(LevelInfo::GetLevelInfo(2));
 }
 

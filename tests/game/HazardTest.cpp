@@ -244,4 +244,26 @@ TEST(HazardStriker, AWallHitBurstsSoundsAndShakesAnObstacleHitDoesNotShake) {
     EXPECT_EQ(log.Count("Camera shake....!!"), 1);
 }
 
+// The effects switch covers the striker's own hit sound as it covers every named effect.
+TEST(HazardStriker, WithEffectsOffAWallHitMakesNoSound) {
+    for (const char* pref : {"On", "Off"}) {
+        SCOPED_TRACE(pref);
+        playtest::PlayRun run(2, true);
+        engine::PlayerPrefs::SetString("SfxPref", pref);
+        auto* hitSound = run.Striker()->GetComponent<engine::AudioSource>();
+        auto* handler = run.Striker()->GetComponent<ShockWaveHandler>();
+        Vec2 at = run.StrikerPosition();
+        engine::Instantiate(game::PlayScene::LeftObstacleTemplate(), {at.x, at.y + 1.6f, 0}, {});
+        run.Shoot({0, -3});
+        bool sounded = false, hit = false;
+        for (int frames = 0; frames < 120 && !sounded; ++frames) {
+            run.Frames(1);
+            sounded = !hitSound->voices().empty();
+            hit = hit || handler->particleSystemObj;
+        }
+        EXPECT_TRUE(hit);
+        EXPECT_EQ(sounded, std::string(pref) == "On");
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/HomeScreenHandler.h"
 #include "game/LevelSelector.h"
+#include "sdk/ads/AdsPackage.h"
 #include "support/LogCapture.h"
 
 using engine::GameObject;
@@ -75,7 +76,7 @@ TEST_F(HomeScreenTest, PersonalisedAdsSwitchFollowsTheStoredChoiceAndStoresOnlyR
         int after;  // -1: absent
         bool rebuilt;
     } cases[] = {
-        {"never chosen, switched off", -1, true, false, -1, false},
+        {"never chosen, switched off", -1, true, false, 0, true},
         {"never chosen, switched on", -1, true, true, 1, true},
         {"on, switched on again", 1, true, true, 1, true},
         {"on, switched off", 1, true, false, 0, true},
@@ -103,14 +104,35 @@ TEST_F(HomeScreenTest, PersonalisedAdsSwitchFollowsTheStoredChoiceAndStoresOnlyR
         Home()->HidePersonalizedAdsPopUp();
         EXPECT_EQ(Layer("PersonalizedAdsPopUp"), "Hidden") << c.what;
     }
-    // The switch itself reaches the handler.
-    PlayerPrefs::DeleteKey("PA");
+}
+
+// A new player agrees, opens "Privacy & ads" and switches personalised ads off: the refusal is
+// stored, the ads asked for from then on are non-personalised, and the switch shows it next time.
+TEST_F(HomeScreenTest, SwitchingPersonalisedAdsOffOnAFreshInstallSticks) {
+    Start();
+    Tap("PrivacyPopUp/Panel/AgreeButton");
+    const std::string row = "PersonalizedAdsPopUp/Panel/ToggleRow/";
+    auto* toggle = GameObject::Find(row + "PersonalizedAdsToggle")->GetComponent<engine::Toggle>();
     Tap("Home Canvas/AdsSettingsLink");
-    Tap("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle");
+    ASSERT_TRUE(toggle->isOn());
+    Tap(row + "PersonalizedAdsToggle");
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(PlayerPrefs::HasKey("PA"));
-    Tap("PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle");
+    EXPECT_EQ(PlayerPrefs::GetInt("PA", -1), 0);
+    Frame(3);
+    auto requests = sdk::ads::AdsPackage::Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.back().nonPersonalised());
+
+    Tap("PersonalizedAdsPopUp/Panel/DoneButton");
+    Tap("Home Canvas/AdsSettingsLink");
+    EXPECT_FALSE(toggle->isOn());
+    // The label beside the switch flips it as well.
+    Tap(row + "ToggleLabel");
+    EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(PlayerPrefs::GetInt("PA", -1), 1);
+    Tap(row + "ToggleLabel");
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(PlayerPrefs::GetInt("PA", -1), 0);
 }
 
 TEST_F(HomeScreenTest, PlayOpensTheLastLevelAndTheOtherButtonsLogTheirEvents) {

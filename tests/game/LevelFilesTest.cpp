@@ -13,10 +13,13 @@
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Tilemap.h"
+#include "game/CheckCollision.h"
+#include "game/LevelInfo.h"
 #include "game/LevelSelector.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PlayScene.h"
 #include "support/TempDir.h"
+#include "tests/game/PlayFixture.h"
 
 using engine::GameObject;
 using Json = nlohmann::ordered_json;
@@ -111,6 +114,22 @@ std::vector<int> ShippedLevels() {
     for (int n = 1; root.is_object() && root.contains("Level" + std::to_string(n)); ++n) out.push_back(n);
     return out;
 }
+
+// Obstacles slide for as long as a player waits; some cross the target on their way. Only the
+// striker completes a level, so a level left alone stays open, its progress as it was.
+class IdleLevelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(IdleLevelTest, ALevelLeftAloneDoesNotComplete) {
+    const int level = GetParam();
+    playtest::PlayRun run(level);
+    run.Seconds(20);
+    EXPECT_EQ(CheckCollision::GameCounter, 0);
+    EXPECT_FALSE(LevelInfo::GetLevelInfo(level));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, IdleLevelTest, ::testing::ValuesIn(ShippedLevels()),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });

@@ -5,12 +5,14 @@
 #include "PlayFixture.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelInfo.h"
 #include "game/SceneSwitch.h"
 #include "sdk/ads/AdsPackage.h"
 #include "support/LogCapture.h"
 
+using engine::GameObject;
 using engine::PlayerPrefs;
 using sdk::ads::AdsPackage;
 
@@ -126,6 +128,73 @@ TEST_F(LevelSkipTest, DoublingAdClosedEarlyKeepsTheOffer) {
     run.Frames(3);
     EXPECT_EQ(CoinsHandler::GetCoins(), 100);
     EXPECT_TRUE(OfferVisible());
+}
+
+// After the doubling the panel says what it paid and the balance, in sight above the panel,
+// counts up to the new value.
+TEST_F(LevelSkipTest, DoublingShowsTheDoubledGainAndCountsTheBalanceUp) {
+    WaitForAd();
+    run.Goal()->SkipLevel();
+    Watch();
+    run.Seconds(2);
+    ASSERT_EQ(CoinsHandler::GetCoins(), 100);
+    auto counterText = [] {
+        GameObject* counter = GameObject::FindWithTag("Coins");
+        auto* text = counter ? counter->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text : std::string("(no counter)");
+    };
+    EXPECT_EQ(counterText(), "100");
+
+    WaitForAd();
+    testsupport::LogCapture log;
+    run.Goal()->ShowRewardAd();
+    Watch();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 90; ++i) {
+        run.Frames(1);
+        if (shown.empty() || shown.back() != counterText()) shown.push_back(counterText());
+    }
+    EXPECT_EQ(run.Goal()->ScoreText->text, "+200");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "200");
+    EXPECT_GT(shown.size(), 5u) << "the balance counts up";
+    EXPECT_FALSE(log.Contains("Coins Text not found"));
+}
+
+// The skip's answer and the striker's arrival can come in either order: the level completes once.
+TEST_F(LevelSkipTest, SkipDuringARunningShotThatReachesTheTargetCompletesOnce) {
+    WaitForAd();
+    run.Shoot({0, -1});
+    run.Goal()->SkipLevel();
+    ASSERT_TRUE(AdsPackage::IsShowingFullScreen());
+    // The ball rolls into the target while the ad plays.
+    run.Body()->SetPosition(run.Goal()->transform()->position().xy());
+    run.Frames(2);
+    ASSERT_EQ(CheckCollision::GameCounter, 1);
+    Watch();
+    run.Seconds(2);
+    EXPECT_EQ(CheckCollision::GameCounter, 1);
+    EXPECT_EQ(StoredStars(), 3);
+    EXPECT_EQ(CoinsHandler::GetCoins(), 100);
+    EXPECT_EQ(PlayerPrefs::GetInt("LastLevel"), 2);
+}
+
+TEST_F(LevelSkipTest, SkipAfterTheStrikerGotInIsRefused) {
+    WaitForAd();
+    DragFromAnywhere::MovesCount = 2;
+    run.Body()->SetPosition(run.Goal()->transform()->position().xy());
+    run.Frames(1);
+    run.Seconds(CheckCollision::kPullInTime + 0.05f);  // pulled in; the panel opens 0.25 s later
+    ASSERT_TRUE(SceneSwitch::Enabled);
+    ASSERT_FALSE(run.Goal()->VictoryScreen->activeSelf());
+    run.Goal()->SkipLevel();
+    EXPECT_FALSE(AdsPackage::IsShowingFullScreen());
+    if (AdsPackage::IsShowingFullScreen()) Watch();
+    run.Seconds(1);
+    EXPECT_EQ(CheckCollision::GameCounter, 1);
+    EXPECT_EQ(StoredStars(), 2);
+    EXPECT_EQ(CoinsHandler::GetCoins(), 50);
+    EXPECT_EQ(run.Goal()->earnedStars, 2);
 }
 
 }  // namespace

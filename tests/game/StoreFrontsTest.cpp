@@ -132,16 +132,16 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     Start("ShopScene");
     ShopHandler* g = Grid();
     auto picture = [](const char* item) {
-        return GameObject::Find(std::string("Shop Canvas/StrikerGrid/") + item + "/Item");
+        return GameObject::Find(std::string("StrikerGrid/") + item + "/Item");
     };
     EXPECT_EQ(picture("Striker1_Free")->GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_NEAR(picture("Striker2_100")->GetComponent<engine::Image>()->color.a, 100.f / 255.f, 1e-3);
     EXPECT_TRUE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
 
-    Tap("Shop Canvas/StrikerGrid/Striker2_100");
+    Tap("StrikerGrid/Striker2_100");
     EXPECT_EQ(g->CostInfo->text, "100");
     Tap("ActionPanel/PurchaseConfirmationPanel/Panel/BuyButton");
-    Tap("Shop Canvas/StrikerGrid/Striker3_200");
+    Tap("StrikerGrid/Striker3_200");
     g->Buy();
     g->Buy();  // the pop-up has closed: nothing pending any more
     EXPECT_EQ(PlayerPrefs::GetString("Purchased_Striker"), "-Striker2_100-Striker3_200");
@@ -149,12 +149,12 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     EXPECT_EQ(picture("Striker3_200")->GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_EQ(EventsNamed("Striker Bought"), (std::vector<std::string>{"Striker2_100", "Striker3_200"}));
 
-    Tap("Shop Canvas/StrikerGrid/Striker3_200");
+    Tap("StrikerGrid/Striker3_200");
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");
     EXPECT_TRUE(picture("Striker3_200")->transform()->GetChild(0)->gameObject()->activeSelf());
     EXPECT_FALSE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
     // An owned, selected item pressed again is stored again.
-    Tap("Shop Canvas/StrikerGrid/Striker3_200");
+    Tap("StrikerGrid/Striker3_200");
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");
 
     engine->LoadSceneNow("PlayScene");
@@ -168,7 +168,7 @@ TEST_F(StoreFrontsTest, AGridCellNamedStrikerIsAStrikerWhicheverListHoldsIt) {
     Start("ShopScene");
     ShopHandler* g = Grid();
     // A striker's picture in a trail cell still buys a striker.
-    auto* image = GameObject::Find("Shop Canvas/TrailGrid/Trail4_300/Item")->GetComponent<engine::Image>();
+    auto* image = GameObject::Find("TrailGrid/Trail4_300/Item")->GetComponent<engine::Image>();
     image->sprite = Catalogue::DisplaySprite("Striker4_300");
     g->OnClick(image);
     EXPECT_EQ(g->purchaseCategory, "Strikers");
@@ -177,7 +177,7 @@ TEST_F(StoreFrontsTest, AGridCellNamedStrikerIsAStrikerWhicheverListHoldsIt) {
     EXPECT_EQ(PlayerPrefs::GetString("Purchased_Striker"), "-Striker4_300");
     EXPECT_FALSE(PlayerPrefs::HasKey("Purchased_Trails"));
     // A trail cell's swatch goes by the trail's name.
-    g->OnClick(GameObject::Find("Shop Canvas/TrailGrid/Trail2_100/Item")->GetComponent<engine::Image>());
+    g->OnClick(GameObject::Find("TrailGrid/Trail2_100/Item")->GetComponent<engine::Image>());
     EXPECT_EQ(g->purchaseCategory, "Trails");
     EXPECT_EQ(g->currentSelectedTrail, "Trail2_100");
 }
