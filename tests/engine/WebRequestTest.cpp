@@ -417,3 +417,39 @@ TEST(WebForm, DecodeKeepsMalformedEscapesAndEmptyValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebRequestTest, PromotionServerWritesFormsFillsInItsAddressAndListensOnLoopbackOnly) {
+    WebForm form;
+    form.AddField("message", "Level 12 is hard & fun");
+    form.AddField("mail", "support@orvogames.example");
+    WebRequest post = WebRequest::Post(Http("/feedback/pp_feedback.php"), form);
+    post.Send();
+    ASSERT_TRUE(Finish(post));
+    ASSERT_FALSE(post.error()) << *post.error();
+    std::ifstream saved(out.path() / "feedback" / "0001.json");
+    std::string json((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(
+        json,
+        "{\n  \"message\": \"Level 12 is hard & fun\",\n  \"mail\": \"support@orvogames.example\"\n}\n");
+
+    WriteText(content.file("feed.xml"), "<LOAD><Img Imagelink=\"{{SERVER}}/thumbs/a.png\"/></LOAD>");
+    WebRequest feed = WebRequest::Get(Http("/feed.xml"));
+    feed.Send();
+    ASSERT_TRUE(Finish(feed));
+    EXPECT_EQ(feed.text(), "<LOAD><Img Imagelink=\"" + Http("/thumbs/a.png") + "\"/></LOAD>");
+
+    for (const char* host : {"0.0.0.0", "::", "192.168.1.10", "example.org"}) {
+        promo::PromoServerOptions options;
+        options.contentDir = content.str();
+        options.outputDir = out.str();
+        options.host = host;
+        promo::PromoServer other(options);
+        std::string why;
+        EXPECT_FALSE(other.Start(&why)) << host;
+        EXPECT_NE(why.find("loopback"), std::string::npos) << why;
+    }
+}
+
+}  // namespace
