@@ -405,10 +405,10 @@ void PlayScene::Build(engine::Scene& scene) {
     AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
     RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
     RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
-    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {400, 80});
+    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
     AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 62,
             engine::TextAnchor::MiddleCenter, kTextColor, true);
-    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {400, 64});
+    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
     drag->MovesCountTxt =
         AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44, engine::TextAnchor::MiddleCenter, kDimText);
     // The coin and its digits keep a clear gap; the digits grow to the right.
