@@ -41,7 +41,7 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
     // Where the only OpenGL is a software one, SDL's own software renderer draws (and SDL must
     // not load GL to test whether its window memory could go through it).
     const bool software = !headless && RendererProbe::PreferSoftware();
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (software || headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // No high-DPI drawable: pointer positions and drawing pixels stay the same units.
     Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     window_ =
