@@ -192,6 +192,9 @@ AppSession::AppSession(const Options& options) : options_(options) {
     // a start in another scene still builds it first, as a player's run would have.
     if (first != names.front()) engine_->LoadSceneNow(names.front());
     engine_->LoadSceneNow(first);
+    // --dialog NAME: one of the plug-in's dialogs over the first screen, for looking at it.
+    if (!options.dialog.empty() && !game::OpenDialog(options.dialog))
+        engine::Debug::LogWarning("The dialog '" + options.dialog + "' could not be opened");
 }
 
 AppSession::~AppSession() {

@@ -46,6 +46,8 @@ void PlayerPrefs::Store::Open(const std::string& filePath) {
     if (dirty_) Debug::LogWarning("PlayerPrefs: opening " + filePath + " drops unsaved changes");
     values_.clear();
     dirty_ = false;
+    failedSaves_ = 0;
+    lastSaveError_.clear();
     path_ = filePath;
     if (path_.empty()) {
         Debug::LogError("PlayerPrefs: Open needs a file path; keeping preferences in memory only");
@@ -59,6 +61,8 @@ void PlayerPrefs::Store::Close() {
     if (dirty_) Debug::LogWarning("PlayerPrefs: closing with unsaved changes; they are lost");
     values_.clear();
     dirty_ = false;
+    failedSaves_ = 0;
+    lastSaveError_.clear();
     path_.clear();
 }
 
@@ -251,6 +255,8 @@ bool PlayerPrefs::Store::Save() {
     std::string error;
     if (!WriteFileDurably(path_, Serialize(), &error)) {
         Debug::LogError("PlayerPrefs: cannot save " + path_ + ": " + error);
+        ++failedSaves_;
+        lastSaveError_ = error;
         return false;
     }
     dirty_ = false;
@@ -300,6 +306,12 @@ bool PlayerPrefs::Save() {
 }
 std::string PlayerPrefs::FilePath() {
     return Instance().FilePath();
+}
+int PlayerPrefs::FailedSaves() {
+    return Instance().FailedSaves();
+}
+std::string PlayerPrefs::LastSaveError() {
+    return Instance().LastSaveError();
 }
 
 }  // namespace engine

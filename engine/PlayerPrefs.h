@@ -71,6 +71,9 @@ class PlayerPrefs {
         const std::string& FilePath() const { return path_; }
         /// True while there are changes that no Save has written.
         bool HasUnsavedChanges() const { return dirty_; }
+        /// Saves that failed since Open, and the reason of the latest (the app tells the player).
+        int FailedSaves() const { return failedSaves_; }
+        const std::string& LastSaveError() const { return lastSaveError_; }
 
       private:
         using Value = std::variant<int, float, std::string>;
@@ -83,6 +86,8 @@ class PlayerPrefs {
         std::map<std::string, Value> values_;
         std::string path_;
         bool dirty_ = false;
+        int failedSaves_ = 0;
+        std::string lastSaveError_;
     };
 
     /// Called at app start with <dataDir>/prefs.json.
@@ -104,6 +109,10 @@ class PlayerPrefs {
     /// False when the write failed (the changes stay in memory, still unsaved) or before Open.
     static bool Save();
     static std::string FilePath();
+    /// Saves that failed since the store was opened (a file that cannot be written: a folder in
+    /// its place, a full disk, a read-only folder), and the reason of the latest.
+    static int FailedSaves();
+    static std::string LastSaveError();
 
   private:
     static Store& Instance();

@@ -15,8 +15,9 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
-#include "engine/JsonLimits.h"
 #include "engine/GameObject.h"
+#include "engine/JsonLimits.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -132,18 +133,26 @@ std::function<std::string()> JsonSet_::RandomKeys() {
 
 namespace {
 
-// Reads the level file and finds `key` in it. Returns "" with `root` holding the file when the
+// Reads record `key` of the level file. Returns "" with `record` holding it when the
 // record can be built, else why not. A level that cannot be built is never played: an empty board
 // with the ball on the target would "complete" at once and pay.
-std::string ReadPlayableRecord(const std::string& key, Json& root) {
-    root = Json();
-    auto text = engine::Resources::LoadText("Json/save");
-    if (!text) return "the level file Json/save is not found";
+std::string ReadPlayableRecord(const std::string& key, Json& record) {
+    record = Json();
+    using engine::JsonRecordFile;
+    JsonRecordFile::Record found = JsonRecordFile::Read("Json/save", key);
+    switch (found.status) {
+        case JsonRecordFile::Status::NoFile:
+            return "the level file Json/save is not found";
+        case JsonRecordFile::Status::NotAnObject:
+            return "the level file Json/save does not parse or is not a JSON object";
+        case JsonRecordFile::Status::NoMember:
+            return "the level file has no record " + key;
+        case JsonRecordFile::Status::Found:
+            break;
+    }
     std::string why;
-    if (!engine::ParseJsonInOrder(*text, root, why)) return "the level file Json/save cannot be read: " + why;
-    if (!root.is_object()) return "the level file Json/save is not a JSON object";
-    const Json& record = Member(root, key.c_str());
-    if (record.is_null()) return "the level file has no record " + key;
+    if (!engine::ParseJsonInOrder(found.text, record, why))
+        return "the record " + key + " cannot be read: " + why;
     if (!record.is_object() || !At(record, 0).is_object() || !At(record, 1).is_object())
         return "the record " + key + " is damaged (it needs a tile part and a placement part)";
     const Json& layers = At(At(record, 0), 0);
@@ -170,8 +179,8 @@ std::string ReadPlayableRecord(const std::string& key, Json& root) {
 }  // namespace
 
 std::string JsonSet_::WhyNotPlayable(const std::string& recordKey) {
-    Json root;
-    return ReadPlayableRecord(recordKey, root);
+    Json record;
+    return ReadPlayableRecord(recordKey, record);
 }
 
 void JsonSet_::Start() {
@@ -187,13 +196,13 @@ void JsonSet_::Start() {
 }
 
 bool JsonSet_::Load() {
-    // 1. The level file.
-    Json root;
-    if (std::string why = ReadPlayableRecord(sceneName_, root); !why.empty()) {
+    // 1. The level file: only this level's record is read and parsed (the file is checked and
+    // indexed once, at the first level start).
+    Json record;
+    if (std::string why = ReadPlayableRecord(sceneName_, record); !why.empty()) {
         Debug::LogError(sceneName_ + " cannot be played: " + why);
         return false;
     }
-    const Json& record = Member(root, sceneName_.c_str());
     const Json& tilePart = At(record, 0);
     const Json& placement = At(record, 1);
 
