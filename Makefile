@@ -71,7 +71,7 @@ fuzz: fuzz-build
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
 	  (cd build-fuzz && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 	    ./tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \
-	    -print_final_stats=1 $(FUZZ_FLAGS) corpus/$$t); \
+	    -print_final_stats=1 -close_fd_mask=2 $(FUZZ_FLAGS) corpus/$$t); \
 	done
 
 format:

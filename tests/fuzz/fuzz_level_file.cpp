@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Physics2D.h"
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(fuzz::Scratch() / "data" / "Json" / "save.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    // The level file's index notices a changed file by its size and time, which two inputs a
+    // millisecond apart can share.
+    engine::JsonRecordFile::Forget();
     LevelSelector::SELECTED_LEVEL = 1;
     engine.LoadSceneNow(game::PlayScene::kName);
     for (int i = 0; i < 4; ++i) engine.Frame(1.f / 60.f);

@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <fstream>
 
+#include "engine/FileUtil.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLogs();
+    // Flushing to the disk proves nothing here and would be nine tenths of the time.
+    static engine::ScopedFileOps noFsync([] {
+        engine::FileOps ops = engine::FileOps::System();
+        ops.fsync = [](int) { return 0; };
+        return ops;
+    }());
     const auto folder = fuzz::Scratch() / "prefs";
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
