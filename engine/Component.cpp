@@ -3,6 +3,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SceneChanges.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->act
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    SceneChanges::Mark();
     if (!gameObject_->activeInHierarchy()) return;
     if (Engine* eng = Engine::CurrentOrNull(); eng && eng->building() && !awoken_) return;
     if (value) {
@@ -63,6 +65,8 @@ void Component::ActivationChanged(bool nowActive) {
 
 void Component::RequestDestroy() {
     destroyRequested_ = true;
+    if (gameObject_) gameObject_->ForgetLookups();
+    SceneChanges::Mark();
     StopAllRoutines();
 }
 
@@ -131,14 +135,11 @@ void Component::ReapRoutines() {
     std::erase_if(routines_, [](const RoutineSlot& s) { return s.dead; });
 }
 
-void InvokeSafely(Component* c, const char* hook, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string(hook) + " of '" + c->name() + "' failed: " + e.what());
-    } catch (...) {
+void ReportHookFailure(Component* c, const char* hook, const char* what) {
+    if (what)
+        Debug::LogError(std::string(hook) + " of '" + c->name() + "' failed: " + what);
+    else
         Debug::LogError(std::string(hook) + " of '" + c->name() + "' failed");
-    }
 }
 
 }  // namespace engine

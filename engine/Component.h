@@ -56,9 +56,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The per-frame hooks' default bodies note that the class does not override them, so the
+    // frame passes skip the component from then on.
+    virtual void FixedUpdate() { frameHooks_ &= ~kFixedUpdateHook; }
+    virtual void Update() { frameHooks_ &= ~kUpdateHook; }
+    virtual void LateUpdate() { frameHooks_ &= ~kLateUpdateHook; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -91,7 +93,11 @@ private:
     void ActivationChanged(bool nowActive);
     void EnsureAwake();
 
+    enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+    bool HasFrameHook(unsigned char hook) const { return (frameHooks_ & hook) != 0; }
+
     GameObject* gameObject_ = nullptr;
+    unsigned char frameHooks_ = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -141,30 +141,39 @@ void Engine::FlushAwake() {
     }
 }
 
-template <class Fn>
-void Engine::ForEachActiveComponent(Fn&& fn) {
-    // Snapshot of the objects: hooks may create or destroy objects. Deletion only happens at
+template <class Want, class Fn>
+void Engine::ForEachActiveComponent(Want&& want, Fn&& fn) {
+    // Snapshot of the components: hooks may create or destroy objects. Deletion only happens at
     // the end of the frame, so the raw pointers stay valid throughout.
-    std::vector<Component*> comps;
-    for (Scene* s : loadedScenes())
-        for (GameObject* go : s->AllObjects()) {
+    if (passBuffers_.size() <= passDepth_) passBuffers_.resize(passDepth_ + 1);
+    std::vector<Component*> comps = std::move(passBuffers_[passDepth_]);
+    comps.clear();
+    ++passDepth_;
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+        if (!s) continue;
+        for (auto& owned : s->objects_) {
+            GameObject* go = owned.get();
             if (go->IsDestroyRequested() || !go->activeInHierarchy()) continue;
             for (auto& c : go->components())
-                if (c->enabled() && c->awoken_ && !c->IsDestroyRequested()) comps.push_back(c.get());
+                if (c->enabled() && c->awoken_ && !c->IsDestroyRequested() && want(c.get())) comps.push_back(c.get());
         }
+    }
     for (Component* c : comps) {
         // A hook earlier in this pass may have deactivated, disabled or destroyed it.
         if (c->IsDestroyRequested() || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
         fn(c);
     }
+    --passDepth_;
+    passBuffers_[passDepth_] = std::move(comps);
 }
 
 void Engine::RunStarts() {
-    ForEachActiveComponent([](Component* c) {
-        if (c->started_) return;
-        c->started_ = true;
-        InvokeSafely(c, "Start", [c] { c->Start(); });
-    });
+    ForEachActiveComponent([](Component* c) { return !c->started_; },
+                           [](Component* c) {
+                               if (c->started_) return;
+                               c->started_ = true;
+                               InvokeSafely(c, "Start", [c] { c->Start(); });
+                           });
 }
 
 void Engine::DispatchEvent(const SDL_Event& event) {
@@ -190,25 +199,25 @@ void Engine::Frame(float realDelta) {
     while (fixedAccumulator_ + 1e-7 >= step) {
         fixedAccumulator_ -= step;
         Time::inFixedStep_ = true;
-        ForEachActiveComponent([](Component* c) {
-            if (c->started_) InvokeSafely(c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        });
+        ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kFixedUpdateHook); },
+                               [](Component* c) { InvokeSafely(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
         for (auto& s : systems_) s->FixedStep(static_cast<float>(step));
         Time::inFixedStep_ = false;
     }
 
     RunStarts();
-    ForEachActiveComponent([](Component* c) {
-        if (c->started_) InvokeSafely(c, "Update", [c] { c->Update(); });
-    });
-    ForEachActiveComponent([](Component* c) {
-        if (!c->routines_.empty()) c->TickRoutines();
-    });
+    ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kUpdateHook); },
+                           [](Component* c) { InvokeSafely(c, "Update", [c] { c->Update(); }); });
+    // Every component: a routine may start one on a component later in this pass, which then
+    // ticks in this same pass.
+    ForEachActiveComponent([](Component*) { return true; },
+                           [](Component* c) {
+                               if (!c->routines_.empty()) c->TickRoutines();
+                           });
     for (auto& s : systems_) s->AfterUpdate();
     // Components created during Update wait for their Start on the next frame.
-    ForEachActiveComponent([](Component* c) {
-        if (c->started_) InvokeSafely(c, "LateUpdate", [c] { c->LateUpdate(); });
-    });
+    ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kLateUpdateHook); },
+                           [](Component* c) { InvokeSafely(c, "LateUpdate", [c] { c->LateUpdate(); }); });
 
     for (auto& s : systems_) s->Render();
 
@@ -232,8 +241,8 @@ void Engine::CollectDestroyed() {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    ForEachActiveComponent(
-        [](Component* c) { InvokeSafely(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
+    ForEachActiveComponent([](Component*) { return true; },
+                           [](Component* c) { InvokeSafely(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
     for (Scene* s : loadedScenes()) {
         for (auto& sys : systems_) sys->OnSceneUnloading(*s);
         s->DestroyAll();

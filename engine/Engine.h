@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,8 +111,10 @@ private:
     bool building() const { return buildDepth_ > 0; }
     void FlushAwake();
     void RunStarts();
-    template <class Fn>
-    void ForEachActiveComponent(Fn&& fn);
+    // Calls fn for each active, enabled, awoken component for which want(c) holds, in scene,
+    // object and component order.
+    template <class Want, class Fn>
+    void ForEachActiveComponent(Want&& want, Fn&& fn);
     void CollectDestroyed();
     void PerformSceneLoad(const std::string& name);
 
@@ -124,6 +127,9 @@ private:
     std::map<std::type_index, EngineSystem*> systemIndex_;
     std::vector<WeakRef<Component>> pendingAwake_;
     int buildDepth_ = 0;
+    // Reused snapshot buffers of the frame passes (a pass inside a pass takes the next one).
+    std::vector<std::vector<Component*>> passBuffers_;
+    size_t passDepth_ = 0;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
     bool shutDown_ = false;
@@ -137,7 +143,19 @@ public:
     static Scene& GetActiveScene() { return *Engine::Current().activeScene(); }
 };
 
+/// Logs that a component hook threw (what: the exception's text, or nullptr).
+void ReportHookFailure(Component* c, const char* hook, const char* what);
+
 /// Invokes a component hook, turning an exception into a logged error.
-void InvokeSafely(Component* c, const char* hook, const std::function<void()>& fn);
+template <class Fn>
+void InvokeSafely(Component* c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportHookFailure(c, hook, e.what());
+    } catch (...) {
+        ReportHookFailure(c, hook, nullptr);
+    }
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/SceneChanges.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -18,10 +19,10 @@ GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const GameObject* parent = parentObject();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    for (Transform* k : transform_->children_) k->gameObject()->RefreshActiveInHierarchy();
 }
 
 const GameObject* GameObject::parentObject() const {
@@ -39,8 +40,10 @@ bool GameObject::VisitTree(bool includeInactive, const std::function<bool(const 
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
+    SceneChanges::Mark();
     bool was = activeInHierarchy();
     activeSelf_ = value;
+    RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was != now) HierarchyActivationChanged(now);
 }
@@ -59,6 +62,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ForgetLookups();
+    SceneChanges::Mark();
     Engine* eng = Engine::CurrentOrNull();
     if (eng && eng->building()) {
         eng->QueueAwake(raw);
@@ -69,6 +74,8 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 void GameObject::RequestDestroy() {
     destroyRequested_ = true;
+    ForgetLookups();
+    SceneChanges::Mark();
     for (auto& c : components_) c->destroyRequested_ = true;
     for (Transform* k : transform_->children_) k->gameObject()->RequestDestroy();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Active itself and every parent active (kept up to date on SetActive and SetParent).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -42,11 +44,22 @@ public:
         Attach(std::move(c));
         return raw;
     }
+    /// The first component of type T (or deriving from T) that is not being destroyed. The
+    /// answer is remembered per type until a component is added or destroyed, so repeated look-ups
+    /// (every frame, in layout passes) cost no dynamic_cast.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* key = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({key, static_cast<void*>(found)});
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -95,6 +108,7 @@ private:
     friend class Object;
     friend class Transform;
     friend class Engine;
+    friend class Component;
     GameObject(Scene* scene, std::string name);
 
     void Attach(std::unique_ptr<Component> c);
@@ -104,11 +118,21 @@ private:
     // Visits this object and its descendants depth first; stops when fn returns true.
     bool VisitTree(bool includeInactive, const std::function<bool(const GameObject*)>& fn) const;
     const GameObject* parentObject() const;
+    // Recomputes activeInHierarchy for this object and its descendants.
+    void RefreshActiveInHierarchy();
+    // Forgets the remembered GetComponent answers (a component came or is going).
+    void ForgetLookups() { lookups_.clear(); }
 
+    struct Lookup {
+        const std::type_info* type;
+        void* found;  // the T* found (nullptr: none), stored as void* so any T fits
+    };
+    mutable std::vector<Lookup> lookups_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
 };
 
 }  // namespace engine

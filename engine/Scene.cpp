@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/SceneChanges.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ int Scene::CollectDestroyed() {
                 c->enableNotified_ = false;
                 InvokeSafely(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
             }
-        std::erase_if(comps, [](auto& c) { return c->IsDestroyRequested(); });
+        if (std::erase_if(comps, [](auto& c) { return c->IsDestroyRequested(); }) > 0) o->ForgetLookups();
     }
     if (doomed.empty()) return 0;
     for (GameObject* go : doomed)
@@ -98,7 +99,11 @@ int Scene::CollectDestroyed() {
 }
 
 void Scene::DestroyAll() {
-    for (auto& o : objects_) o->destroyRequested_ = true;
+    SceneChanges::Mark();
+    for (auto& o : objects_) {
+        o->destroyRequested_ = true;
+        o->ForgetLookups();
+    }
     for (auto& o : objects_)
         for (auto& c : o->components_) c->destroyRequested_ = true;
     CollectDestroyed();

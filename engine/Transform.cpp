@@ -5,11 +5,13 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/SceneChanges.h"
 
 namespace engine {
 
 void Transform::Touch() {
     ++version_;
+    if (uiElement_) SceneChanges::Mark();
     for (Transform* c : children_) c->Touch();
 }
 
@@ -118,12 +120,14 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     auto& list = siblingList();
+    SceneChanges::Mark();
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
 }
 
 void Transform::SetAsLastSibling() {
+    SceneChanges::Mark();
     auto& list = siblingList();
     std::erase(list, this);
     list.push_back(this);
@@ -141,6 +145,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
     Vec3 worldScale = lossyScale();
     bool hadHint = eulerHintValid_ && !parent_;
 
+    SceneChanges::Mark();
     std::erase(siblingList(), this);
     parent_ = newParent;
     Scene* target = newParent ? newParent->gameObject()->scene() : gameObject()->scene();
@@ -161,6 +166,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
     } else {
         Touch();
     }
+    gameObject()->RefreshActiveInHierarchy();
     bool nowActive = gameObject()->activeInHierarchy();
     if (wasActive != nowActive) gameObject()->HierarchyActivationChanged(nowActive);
 }

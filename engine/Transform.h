@@ -66,6 +66,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class RectTransform;
     void Touch();
     std::vector<Transform*>& siblingList();
 
@@ -77,6 +78,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned long version_ = 0;
+    bool uiElement_ = false;  // carries a RectTransform: moves count as UI changes
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
 #include "game/AudioHandler.h"
+#include "game/GameTexts.h"
 #include "game/LevelSelector.h"
 
 int DragFromAnywhere::MovesCount = 0;
@@ -130,7 +131,7 @@ void DragFromAnywhere::OnPointerUp(engine::PointerEventData&) {
 
     if (auto* box = BoxOf(Striker)) box->SetEnabled(false);
     ++MovesCount;
-    if (engine::Text* label = MovesCountTxt.Get()) label->text = "Moves: " + std::to_string(MovesCount);
+    if (engine::Text* label = MovesCountTxt.Get()) label->text = game::GameTexts::Format("play_moves", {std::to_string(MovesCount)});
     canMove = false;
     isDragged = false;
     StrikerInMovement = true;

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
+#include "game/GameTexts.h"
 #include "game/PrefsHandler.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
@@ -85,7 +86,7 @@ void ShopHandler::RefreshCell(engine::GameObject* cell, const std::string& selec
     if (engine::GameObject* mark = Child(image, 0)) mark->SetActive(item == selected);
     const std::string price = Catalogue::PriceText(item);
     if (engine::GameObject* label = Child(Child(cell, 0), 0)) {
-        if (auto* text = label->GetComponent<engine::Text>()) text->text = price;
+        if (auto* text = label->GetComponent<engine::Text>()) text->text = game::GameTexts::Localize(price);
     }
     if (striker) engine::Debug::Log(">>>>" + price);
     if (picture) {

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
+#include "game/GameTexts.h"
 #include "game/PrefsHandler.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
@@ -102,7 +103,7 @@ void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, in
     const engine::SpritePtr& sprite = items[static_cast<size_t>(index)];
     if (holder) holder->sprite = sprite;
     if (cost) {
-        cost->text = Catalogue::PriceText(sprite->name);
+        cost->text = game::GameTexts::Localize(Catalogue::PriceText(sprite->name));
         cost->color = owned ? kDimmed : kOpaque;
     }
     if (mark) mark->gameObject()->SetActive(sprite->name == selected);

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Transform.h"
 
 namespace OrvoPlugin {
@@ -15,7 +16,7 @@ class PluginResources : public engine::Behaviour {
     /// The localization table (CSV text); empty when the resource is missing.
     std::string Localization;
     /// Dialog templates. They are hidden when this component wakes and stay hidden; the dialog
-    /// manager shows copies of them.
+    /// manager shows copies of them (Copy). A template object carries its builder (DialogTemplate).
     engine::WeakRef<engine::GameObject> RateUsDialog;
     engine::WeakRef<engine::GameObject> ParentalGate;
     engine::WeakRef<engine::GameObject> Feedback;
@@ -34,6 +35,20 @@ class PluginResources : public engine::Behaviour {
     }
 
     void Awake() override;
+
+    /// A fresh, active copy of a template, built in the active scene by the template's
+    /// DialogTemplate builder; nullptr when the template is missing or has no builder.
+    static engine::GameObject* Copy(const engine::WeakRef<engine::GameObject>& dialogTemplate);
+};
+
+/// On a dialog template's object: the builder that makes a copy of the template. Objects cannot
+/// be cloned, so a template is one run of its builder, kept hidden, and a copy is another run.
+class DialogTemplate : public engine::Behaviour {
+  public:
+    engine::Prefab build;
+
+    /// Runs build once as the template: a hidden child of parent carrying this builder.
+    static engine::GameObject* Make(engine::Transform* parent, engine::Prefab build);
 };
 
 }  // namespace OrvoPlugin

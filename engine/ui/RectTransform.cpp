@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/SceneChanges.h"
 #include "engine/Transform.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -71,6 +72,7 @@ Vec2 RectTransform::AnchorReference() const {
 
 void RectTransform::Sync() const {
     Transform* t = transform();
+    t->uiElement_ = true;
     if (IsRootCanvas()) {
         // An overlay canvas covers the screen: its centre in pixels, scaled to the screen.
         float s = canvasScale();
@@ -114,6 +116,7 @@ void RectTransform::Changed(Vec2 amin, Vec2 amax, Vec2 pv, Vec2 anchored, Vec2 s
     pivot_ = pv;
     anchored_ = anchored;
     sizeDelta_ = sd;
+    SceneChanges::Mark();
     Sync();
 }
 

@@ -13,6 +13,18 @@ namespace {
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
 }
+int LongestWordWidth(TextCache& cache, const std::string& text, int px, FontStyle style) {
+    int longest = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        int w = 0, h = 0;
+        if (end > start && cache.Measure(text.substr(start, end - start), px, style, &w, &h)) longest = std::max(longest, w);
+        start = end + 1;
+    }
+    return longest;
+}
 }  // namespace
 
 void Text::Draw(UIDrawContext& ctx) {
@@ -37,7 +49,32 @@ void Text::Draw(UIDrawContext& ctx) {
     if (horizontalOverflow == HorizontalWrapMode::Wrap)
         q.wrapWidth = std::max(1, static_cast<int>(ctx.rect.w));
 
-    const TextCache::Entry* e = ctx.textCache.Get(r, q, Time::frameCount());
+    const long frame = Time::frameCount();
+    const TextCache::Entry* e = nullptr;
+    if (resizeTextForBestFit) {
+        const int w = static_cast<int>(std::ceil(ctx.rect.w)), h = static_cast<int>(std::ceil(ctx.rect.h));
+        const int minPx = std::min(px, std::max(1, static_cast<int>(std::lround(resizeTextMinSize * ctx.scale))));
+        const bool same = fit_.px > 0 && fit_.text == text && fit_.basePx == px && fit_.minPx == minPx &&
+                          fit_.w == w && fit_.h == h && fit_.wrap == q.wrapWidth &&
+                          fit_.outline == q.outlinePixels && fit_.style == fontStyle;
+        if (same) {
+            q.pixelSize = fit_.px;
+            e = ctx.textCache.Get(r, q, frame);
+        } else {
+            // Shrink in steps of about 6 % until the glyphs (without their outline) fit.
+            for (q.pixelSize = px;; q.pixelSize = std::max(minPx, std::min(q.pixelSize - 1, q.pixelSize * 15 / 16))) {
+                e = ctx.textCache.Get(r, q, frame);
+                bool fits = !e || (e->width - 2 * q.outlinePixels <= w + 1 && e->height - 2 * q.outlinePixels <= h + 1);
+                // Wrapping breaks a word that is wider than the line: that does not fit either.
+                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, q.pixelSize, fontStyle) <= w + 1;
+                if (fits || q.pixelSize <= minPx) break;
+            }
+            fit_ = Fit{text, px, minPx, w, h, q.wrapWidth, q.outlinePixels, fontStyle, q.pixelSize};
+        }
+    } else {
+        e = ctx.textCache.Get(r, q, frame);
+        fit_.px = px;
+    }
     if (!e) return;
     // Whole pixels keep the glyphs crisp.
     SDL_FRect dst{std::round(ctx.rect.x + (ctx.rect.w - e->width) * alignX),

@@ -22,8 +22,24 @@ class Text : public Graphic {
     /// Outline around the glyphs, in canvas units; 0 draws none.
     float outlineWidth = 0;
     Color outlineColor = Color::black();
+    /// Best fit: a text too large for its rectangle is drawn smaller, down to
+    /// resizeTextMinSize, so no translation runs out of its place.
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10;  // canvas units
+
+    /// The pixel size the last draw used (after best fit); 0 before the first draw.
+    int drawnPixelSize() const { return fit_.px; }
 
     void Draw(UIDrawContext& ctx) override;
+
+  private:
+    // The best-fit result for the request it was found for, so it is searched once.
+    struct Fit {
+        std::string text;
+        int basePx = 0, minPx = 0, w = 0, h = 0, wrap = 0, outline = 0;
+        FontStyle style = FontStyle::Normal;
+        int px = 0;
+    } fit_;
 };
 
 }  // namespace engine

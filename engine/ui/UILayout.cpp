@@ -5,11 +5,14 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/SceneChanges.h"
+#include "engine/StaticResets.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -20,18 +23,78 @@ bool Usable(const Component* c) {
     return c && c->enabled() && !c->IsDestroyRequested();
 }
 
-void LayoutTree(GameObject* go) {
+// The public fields of canvases and canvas groups are written directly by game code (a pop-up
+// moves to the "PopUp" layer, a fade sets alpha), so the cached passes compare them too.
+struct CanvasFields {
+    Canvas* canvas;
+    std::string layer;
+    int order;
+    bool overrideSorting;
+    Vec2 reference;
+    float match;
+    explicit CanvasFields(Canvas* c)
+        : canvas(c), layer(c->sortingLayerName), order(c->sortingOrder), overrideSorting(c->overrideSorting),
+          reference(c->referenceResolution), match(c->matchWidthOrHeight) {}
+    bool Same() const {
+        return canvas->sortingLayerName == layer && canvas->sortingOrder == order &&
+               canvas->overrideSorting == overrideSorting && canvas->referenceResolution == reference &&
+               canvas->matchWidthOrHeight == match;
+    }
+};
+struct GroupFields {
+    CanvasGroup* group;
+    float alpha;
+    bool interactable, blocksRaycasts, ignoreParentGroups;
+    explicit GroupFields(CanvasGroup* g)
+        : group(g), alpha(g->alpha), interactable(g->interactable), blocksRaycasts(g->blocksRaycasts),
+          ignoreParentGroups(g->ignoreParentGroups) {}
+    bool Same() const {
+        return group->alpha == alpha && group->interactable == interactable &&
+               group->blocksRaycasts == blocksRaycasts && group->ignoreParentGroups == ignoreParentGroups;
+    }
+};
+
+// What the last passes saw. A pass is redone when the change count moved since it began, the
+// screen size changed, or a field above differs.
+struct Cache {
+    unsigned long layoutSeen = 0;
+    int screenW = -1, screenH = -1;
+    std::vector<CanvasFields> layoutCanvases;
+    std::vector<LayoutGroup*> groups;  // in layout order
+
+    unsigned long drawSeen = 0;
+    std::vector<CanvasFields> drawCanvases;
+    std::vector<GroupFields> drawGroups;
+    std::vector<UIDrawItem> draw;
+};
+Cache& State() {
+    static Cache c;
+    return c;
+}
+
+template <class T>
+bool AllSame(const std::vector<T>& v) {
+    for (const T& f : v)
+        if (!f.Same()) return false;
+    return true;
+}
+
+void LayoutTree(GameObject* go, std::vector<LayoutGroup*>& groups) {
     if (!go->activeSelf() || go->IsDestroyRequested()) return;
     if (RectTransform* rt = go->GetComponent<RectTransform>()) rt->Sync();
     // Parents first: a group sets its children's rectangles before their own groups use them.
-    if (LayoutGroup* lg = go->GetComponent<LayoutGroup>(); Usable(lg)) lg->SetLayout();
+    if (LayoutGroup* lg = go->GetComponent<LayoutGroup>(); Usable(lg)) {
+        groups.push_back(lg);
+        lg->SetLayout();
+    }
     Transform* t = go->transform();
-    for (int i = 0; i < t->childCount(); ++i) LayoutTree(t->GetChild(i)->gameObject());
+    for (int i = 0; i < t->childCount(); ++i) LayoutTree(t->GetChild(i)->gameObject(), groups);
 }
 
 struct Walk {
     std::vector<UIDrawItem>& out;
     Canvas* root;
+    Cache& cache;
 
     void Visit(GameObject* go, int rank, int order, float alpha, bool blocks, bool interactable,
                bool clipped = false, Rect clip = {}) {
@@ -51,12 +114,14 @@ struct Walk {
         }
         if (Canvas* c = go->GetComponent<Canvas>(); c && c != root) {
             if (!Usable(c)) return;
+            cache.drawCanvases.emplace_back(c);
             if (c->overrideSorting) {
                 rank = Canvas::SortingLayerRank(c->sortingLayerName);
                 order = c->sortingOrder;
             }
         }
         if (CanvasGroup* g = go->GetComponent<CanvasGroup>(); Usable(g)) {
+            cache.drawGroups.emplace_back(g);
             if (g->ignoreParentGroups) {
                 alpha = 1;
                 blocks = true;
@@ -89,21 +154,49 @@ std::vector<Canvas*> UILayout::RootCanvases() {
     return out;
 }
 
+KESTRUN_STATIC_RESET(UILayout, [] { State() = Cache(); });
+
 void UILayout::Update() {
-    for (Canvas* c : RootCanvases()) LayoutTree(c->gameObject());
+    Cache& cache = State();
+    const int w = Screen::width(), h = Screen::height();
+    const unsigned long before = SceneChanges::count();
+    if (before == cache.layoutSeen && w == cache.screenW && h == cache.screenH && AllSame(cache.layoutCanvases)) {
+        // Nothing moved: every element is where the last pass put it. Groups still run, as
+        // their settings are plain fields; one that places a child differently marks a change.
+        for (LayoutGroup* lg : cache.groups)
+            if (Usable(lg) && lg->gameObject()->activeInHierarchy()) lg->SetLayout();
+        if (SceneChanges::count() == before) return;
+    }
+    cache.layoutSeen = SceneChanges::count();
+    cache.screenW = w;
+    cache.screenH = h;
+    cache.layoutCanvases.clear();
+    cache.groups.clear();
+    for (Canvas* c : RootCanvases()) {
+        cache.layoutCanvases.emplace_back(c);
+        LayoutTree(c->gameObject(), cache.groups);
+    }
 }
 
 std::vector<UIDrawItem> UILayout::DrawList() {
+    Cache& cache = State();
+    if (cache.drawSeen == SceneChanges::count() && AllSame(cache.drawCanvases) && AllSame(cache.drawGroups))
+        return cache.draw;
+    cache.drawSeen = SceneChanges::count();
+    cache.drawCanvases.clear();
+    cache.drawGroups.clear();
     std::vector<UIDrawItem> items;
     for (Canvas* c : RootCanvases()) {
+        cache.drawCanvases.emplace_back(c);
         int rank = Canvas::SortingLayerRank(c->sortingLayerName);
-        Walk w{items, c};
+        Walk w{items, c, cache};
         w.Visit(c->gameObject(), rank, c->sortingOrder, 1, true, true);
     }
     std::stable_sort(items.begin(), items.end(), [](const UIDrawItem& a, const UIDrawItem& b) {
         return a.layerRank != b.layerRank ? a.layerRank < b.layerRank : a.sortingOrder < b.sortingOrder;
     });
     std::erase_if(items, [](const UIDrawItem& i) { return i.layerRank == Canvas::kHiddenLayerRank; });
+    cache.draw = items;
     return items;
 }
 

@@ -1,17 +1,23 @@
 #include "game/scenes/GameScenes.h"
 
+#include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Random.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
+#include "game/GameTexts.h"
+#include "game/JsonSet_.h"
 #include "game/LevelSelector.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/ShopScene.h"
+#include "plugin/ui/parentalgate/ParentalGate.h"
+#include "sdk/ads/AdTexts.h"
 
 namespace game {
 
@@ -34,6 +40,8 @@ void InstallWorldPicker() {
 }  // namespace
 
 void RegisterScenes(engine::Engine& engine) {
+    // The ad stand-in's texts speak the player's language too.
+    sdk::ads::AdTexts::SetTranslator(GameTexts::Localize);
     // Build index 0, the first scene: it also creates the service hub and the sound, which
     // survive every later load (copies built by a second visit remove themselves).
     engine.RegisterScene(HomeScene::kName, [](engine::Scene& scene) {
@@ -45,9 +53,28 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(ShopScene::kName, ShopScene::Build);
 }
 
-void ApplyStartOptions(int level) {
+std::string ApplyStartOptions(int level) {
     // --level N opens level N when the play scene starts (--scene PlayScene --level N).
-    if (level > 0) LevelSelector::SELECTED_LEVEL = level;
+    if (level <= 0) return "";
+    if (level > LevelSelector::numberOfLevels)
+        return "there is no level " + std::to_string(level) + " (levels are 1 to " +
+               std::to_string(LevelSelector::numberOfLevels) + ")";
+    if (std::string why = JsonSet_::WhyNotPlayable("Level" + std::to_string(level)); !why.empty())
+        return "level " + std::to_string(level) + " cannot be played: " + why;
+    LevelSelector::SELECTED_LEVEL = level;
+    return "";
+}
+
+bool OpenDialog(const std::string& name) {
+    auto report = [name](bool result) {
+        engine::Debug::Log("Dialog " + name + " reported " + (result ? "true" : "false"));
+    };
+    if (name == "parental-gate") {
+        int a = engine::Random::Range(1, 9), b = engine::Random::Range(1, 9);
+        return OrvoPlugin::UI::Parentalgate::ParentalGate::Open(a, b, report) != nullptr;
+    }
+    engine::Debug::LogWarning("Unknown dialog '" + name + "'");
+    return false;
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/BgHandler.h"
+#include "game/GameTexts.h"
 
 namespace game {
 
@@ -27,6 +28,13 @@ namespace {
 // The art's own sizes in pixels.
 constexpr float kRoundButtonPixels = 160;
 constexpr float kBackdropWidthPixels = 270;
+
+// Characters of a UTF-8 text.
+size_t CodePoints(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
 
 // The screens' canvases keep the whole design on screen (the Expand match): on a window taller
 // than the design they gain height. The shell camera gains the same, so that one world unit
@@ -126,12 +134,15 @@ engine::Text* ShellWidgets::Label(const std::string& name, engine::Transform* pa
                                   int fontSize, Vec2 anchor, Vec2 position, Vec2 size, Color color,
                                   engine::TextAnchor alignment, bool bold) {
     auto* label = Rect(name, parent, anchor, position, size)->gameObject()->AddComponent<engine::Text>();
-    label->text = text;
+    label->text = GameTexts::Localize(text);
     label->fontSize = fontSize;
     label->color = color;
     label->alignment = alignment;
     label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     label->raycastTarget = false;
+    // Translations run longer than English: a text that does not fit draws smaller.
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = fontSize / 2;
     return label;
 }
 
@@ -175,9 +186,13 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     if (onClick) button->onClick.AddListener(std::move(onClick));
     const float iconSize = size.y * 0.5f;
     float textShift = 0;
+    Vec2 labelSize = size;
     if (!icon.empty()) {
-        // Icon and label sit together in the middle.
-        float labelWidth = static_cast<float>(label.size()) * size.y * 0.27f;
+        // Icon and label sit together in the middle; the label gets the width its text needs in
+        // the player's language, at most what the icon leaves, and draws smaller beyond that.
+        float labelWidth = std::min(static_cast<float>(CodePoints(GameTexts::Localize(label))) * size.y * 0.27f,
+                                    size.x - iconSize - 18 - size.y * 0.6f);
+        labelSize.x = labelWidth;
         float group = iconSize + 18 + labelWidth;
         float iconX = -group / 2 + iconSize / 2;
         Picture("Icon", rt->transform(), icon, {0.5f, 0.5f}, {iconX, 0}, {iconSize, iconSize}, kInk)
@@ -186,7 +201,7 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     }
     if (!label.empty())
         Label("Label", rt->transform(), label, static_cast<int>(size.y * 0.36f), {0.5f, 0.5f}, {textShift, 0},
-              {size.x, size.y}, kInk, engine::TextAnchor::MiddleCenter, true);
+              labelSize, kInk, engine::TextAnchor::MiddleCenter, true);
     return button;
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/ads/AdsPackage.h"
 
+#include "sdk/ads/AdTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -182,13 +184,13 @@ void UpdateCountdown() {
     if (!view || !s.shown) return;
     double elapsed = Now() - s.shown->shownAt;
     if (s.shown->format == AdFormat::Rewarded) {
-        view->UpdateFullScreen("Reward in " + std::to_string(SecondsLeft(s.settings.adLength - elapsed)),
+        view->UpdateFullScreen(AdTexts::Format("Reward in {0}", std::to_string(SecondsLeft(s.settings.adLength - elapsed))),
                                true);
         return;
     }
     double closeDelay = CloseDelay(s.settings);
     if (elapsed < closeDelay - 1e-6) {
-        view->UpdateFullScreen("Close in " + std::to_string(SecondsLeft(closeDelay - elapsed)), false);
+        view->UpdateFullScreen(AdTexts::Format("Close in {0}", std::to_string(SecondsLeft(closeDelay - elapsed))), false);
     } else {
         view->UpdateFullScreen("", true);
     }

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "sdk/ads/AdTexts.h"
 #include "sdk/ads/AdsPackage.h"
 
 namespace sdk::ads {
@@ -128,7 +129,7 @@ bool NeonAdView::BuildBanner() {
     banner_.play = AddImage(play, "Button", Color::white(), true);
     RectTransform* label = Element("Label", play->transform(), {}, {});
     label->StretchToParent();
-    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = "PLAY";
+    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY");
     PlaceBanner(BannerPosition::Bottom);
     return true;
 }
@@ -163,7 +164,7 @@ void NeonAdView::SetBanner(const AdCreative* creative, BannerPosition position) 
         banner_.icon.Get()->color = Color::white();
         banner_.play.Get()->color = creative->accent;
         banner_.title.Get()->text = creative->title;
-        banner_.tagline.Get()->text = creative->tagline;
+        banner_.tagline.Get()->text = AdTexts::Translate(creative->tagline);
     }
     if (!banner_.root.Get()->activeSelf()) banner_.root.Get()->SetActive(true);
 }
@@ -197,7 +198,7 @@ bool NeonAdView::BuildOverlay() {
     overlay_.cta = AddImage(cta, "Button", Color::white(), true);
     RectTransform* ctaLabel = Element("Label", cta->transform(), {}, {});
     ctaLabel->StretchToParent();
-    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = "PLAY FREE";
+    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY FREE");
     overlay_.sponsor =
         AddText(Element("Sponsor", card->transform(), {0, -590}, {820, 60}), 30, engine::FontStyle::Italic,
                 TextAnchor::MiddleCenter, WithAlpha(kSoftText, 0.6f));
@@ -236,8 +237,8 @@ void NeonAdView::ShowFullScreen(const AdCreative& creative) {
     overlay_.cta.Get()->color = creative.accent;
     overlay_.title.Get()->text = creative.title;
     overlay_.title.Get()->outlineColor = creative.accent;
-    overlay_.tagline.Get()->text = creative.tagline;
-    overlay_.sponsor.Get()->text = std::string("Sponsored \xC2\xB7 ") + creative.network;
+    overlay_.tagline.Get()->text = AdTexts::Translate(creative.tagline);
+    overlay_.sponsor.Get()->text = AdTexts::Format("Sponsored \xC2\xB7 {0}", creative.network);
     overlay_.countdown.Get()->text.clear();
     // Last among the host's children, so it also lies above a banner shown later.
     overlay_.root.Get()->transform()->SetAsLastSibling();

@@ -50,17 +50,18 @@ class ShellFixture : public ::testing::Test {
     }
 
     /// One app start: a new engine with the app's systems and scenes, the first scene loaded
-    /// (then `scene`, when it is another one).
-    void Start(const std::string& scene = "HomeScene") {
+    /// (then `scene`, when it is another one), on a window of width x height.
+    void Start(const std::string& scene = "HomeScene", int width = 540, int height = 960) {
         if (engine) engine->Shutdown();
         engine.reset();
         engine::Application::ResetRunState();
         engine::Application::SetDebugBuild(false);  // analytics records events
+        engine::Application::SetSystemLanguage(language);
         engine = std::make_unique<engine::Engine>();
         engine->AddSystem(std::make_unique<engine::Physics2D>());
         engine->AddSystem(engine::AudioSystem::CreateSilent());
         engine->AddSystem(std::make_unique<engine::TweenSystem>());
-        engine::Screen::SetSize(540, 960);
+        engine::Screen::SetSize(width, height);
         engine::InstallInputAndUI(*engine);
         game::RegisterScenes(*engine);
         engine->LoadSceneNow("HomeScene");
@@ -143,6 +144,8 @@ class ShellFixture : public ::testing::Test {
 
     TempDir dir;
     std::unique_ptr<engine::Engine> engine;
+    /// The system language of the next Start ("" = the locale's).
+    std::string language;
 };
 
 }  // namespace testsupport
