@@ -22,7 +22,8 @@ namespace {
 
 std::string PathOf(engine::GameObject* go) {
     std::string path = go->name;
-    for (engine::Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+    for (engine::Transform* t = go->transform()->parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
     return path;
 }
 
@@ -36,8 +37,9 @@ struct Drawn {
 // rectangle at that size.
 std::map<std::string, Drawn> Labels(const std::string& scene, int w, int h, bool larger) {
     testsupport::TempDir dir;
-    std::ofstream(dir.file("prefs.json")) << R"({"FirstOpen":1,"MusicPref":"On","SfxPref":"On","Coins":1500,"LargerText":)"
-                                          << (larger ? 1 : 0) << "}";
+    std::ofstream(dir.file("prefs.json"))
+        << R"({"FirstOpen":1,"MusicPref":"On","SfxPref":"On","Coins":1500,"LargerText":)" << (larger ? 1 : 0)
+        << "}";
     app::Options o;
     o.headless = true;
     o.dataDir = dir.str();
@@ -55,7 +57,8 @@ std::map<std::string, Drawn> Labels(const std::string& scene, int w, int h, bool
     for (engine::Scene* s : session.engine().loadedScenes())
         for (engine::GameObject* go : s->AllObjects()) {
             auto* text = go->GetComponent<engine::Text>();
-            if (!text || !go->activeInHierarchy() || text->drawnPixelSize() == 0 || text->text.empty()) continue;
+            if (!text || !go->activeInHierarchy() || text->drawnPixelSize() == 0 || text->text.empty())
+                continue;
             Drawn d{text->drawnPixelSize(), true, ""};
             engine::Rect r = go->GetComponent<engine::RectTransform>()->screenRect();
             int tw = 0, th = 0;
@@ -64,8 +67,8 @@ std::map<std::string, Drawn> Labels(const std::string& scene, int w, int h, bool
                 (static_cast<float>(tw) > r.width + 2 || static_cast<float>(th) > r.height * 1.25f + 2) &&
                 text->horizontalOverflow == engine::Text::HorizontalWrapMode::Overflow) {
                 d.fits = false;
-                d.detail = std::to_string(tw) + "x" + std::to_string(th) + " in " + std::to_string(r.width) + "x" +
-                           std::to_string(r.height);
+                d.detail = std::to_string(tw) + "x" + std::to_string(th) + " in " + std::to_string(r.width) +
+                           "x" + std::to_string(r.height);
             }
             out[PathOf(go)] = d;
         }
