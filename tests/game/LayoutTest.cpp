@@ -186,6 +186,15 @@ TEST_P(LayoutTest, LevelPagesClearOfTheTopRowAndTheBanner) {
                                       "Level Canvas/SwipeHint", "Level Canvas/PageDots", "AdBanner/Strip"};
     shown.insert(shown.end(), icons.begin() + 1, icons.end());
     ExpectLaidOut(tappable, shown);
+    // One page is one window: the first fills the width, the next starts at its right edge, so
+    // a swipe of one screen shows exactly the next page (also after a resize).
+    const float w = static_cast<float>(engine::Screen::width());
+    Rect first = ScreenRect(page);
+    EXPECT_NEAR(first.x, 0, 1) << Where("page 1");
+    EXPECT_NEAR(first.width, w, 1) << Where("page 1");
+    if (GameObject* second = GameObject::Find("LevelHolder/Page-2")) {
+        EXPECT_NEAR(ScreenRect(second).x, w, 1) << Where("page 2");
+    }
 }
 
 TEST_P(LayoutTest, StoreScrollsToEveryItemAndItsPopUps) {
