@@ -130,10 +130,13 @@ void DragFromAnywhere::OnBeginDrag(engine::PointerEventData& eventData) {
 void DragFromAnywhere::OnDrag(engine::PointerEventData& eventData) {
     if (!canMove || eventData.pointerId != aimPointer_) return;
     ScreenToBoard(eventData.position, endPos);
-    engine::Vec3 raw = endPos - originPos;
+    ApplyDrag(endPos - originPos);
+}
+
+void DragFromAnywhere::ApplyDrag(engine::Vec3 raw, float shownPower) {
     diff = {std::clamp(raw.x, -dragLimit, dragLimit), std::clamp(raw.y, -dragLimit, dragLimit), raw.z};
 
-    const float power = Power(diff, dragLimit);
+    const float power = shownPower >= 0 ? std::min(shownPower, 1.f) : Power(diff, dragLimit);
     const int lit = LitSegments(power);
     for (std::size_t k = 0; k < levelInc.size(); ++k)
         SetShown(levelInc[k], k < kPowerThresholds.size() && static_cast<int>(k) < lit);
@@ -146,6 +149,21 @@ void DragFromAnywhere::OnDrag(engine::PointerEventData& eventData) {
         arrow->transform()->SetLocalEulerAngles({0, 0, std::atan2(diff.y, diff.x) * 57.29578f});
 }
 
+bool DragFromAnywhere::AimWithoutPointer(engine::Vec3 drag, float shownPower) {
+    if (!StrikerInMovement) {
+        engine::PointerEventData none;
+        OnPointerDown(none);
+    }
+    if (!canMove) return false;
+    if (!isDragged) {
+        SetShown(ArrowFiller, true);
+        SetShown(ArrowVisible, true);
+        isDragged = true;
+    }
+    ApplyDrag(drag, shownPower);
+    return true;
+}
+
 void DragFromAnywhere::OnPointerUp(engine::PointerEventData& eventData) {
     if (!canMove || eventData.pointerId != aimPointer_) return;
     // A tap without a drag aims nothing: it disarms, so the camera is free again.
@@ -153,6 +171,11 @@ void DragFromAnywhere::OnPointerUp(engine::PointerEventData& eventData) {
         CancelAim();
         return;
     }
+    Release();
+}
+
+bool DragFromAnywhere::Release() {
+    if (!canMove || !isDragged) return false;
     aimPointer_ = kNoPointer;
 
     if (auto* box = BoxOf(Striker)) box->SetEnabled(false);
@@ -180,6 +203,7 @@ void DragFromAnywhere::OnPointerUp(engine::PointerEventData& eventData) {
             effect->transform()->SetEulerAngles(arrow->transform()->localEulerAngles());
         effect->SetActive(true);
     }
+    return true;
 }
 
 engine::Routine DragFromAnywhere::resetme() {

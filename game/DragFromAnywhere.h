@@ -94,6 +94,13 @@ class DragFromAnywhere : public engine::Behaviour,
     void OnDrag(engine::PointerEventData& eventData) override;
     void OnPointerUp(engine::PointerEventData& eventData) override;
 
+    /// Aiming without a pointer (keyboard, controller): arms a press when Idle, then shows the
+    /// drag `drag` (world units, clamped like a pointer drag) with the power bar at shownPower
+    /// (0..1; negative: the drag's own Power). False during a shot.
+    bool AimWithoutPointer(engine::Vec3 drag, float shownPower = -1);
+    /// The release of the current aim: shoots when a drag is shown. False otherwise.
+    bool Release();
+
     /// Ends the shot 3 s after its release: the striker's box collider back on, its velocity
     /// zero, Idle again, the strike effect hidden.
     engine::Routine resetme();
@@ -102,6 +109,8 @@ class DragFromAnywhere : public engine::Behaviour,
     void CancelAim();
 
   private:
+    // Shows a drag (the arrow's turn, the power bar) and keeps it as the shot to release.
+    void ApplyDrag(engine::Vec3 raw, float shownPower = -1);
     static constexpr int kNoPointer = -100;
     // The pointer (mouse button or finger) whose press armed the shot; others do not aim.
     int aimPointer_ = kNoPointer;
