@@ -124,6 +124,38 @@ TEST_F(UIRenderTest, TextSitsWhereItsAlignmentPutsIt) {
     EXPECT_NEAR((b.y0 + b.y1) / 2.0, 480, 8);
 }
 
+TEST_F(UIRenderTest, BestFitShrinksTextThatWouldLeaveItsRectangle) {
+    struct Case {
+        const char* text;
+        Text::HorizontalWrapMode wrap;
+        bool bestFit;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"OK", Text::HorizontalWrapMode::Wrap, true, false},  // fits: full size
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, true, true},
+        // One long word in a wrapping label: smaller rather than broken in two.
+        {"КОНФИДЕНЦИАЛЬНОСТЬ", Text::HorizontalWrapMode::Wrap, true, true},
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, false, false},
+    };
+    for (const Case& c : cases) {
+        Text* t = Label(c.text, TextAnchor::MiddleCenter);
+        t->horizontalOverflow = c.wrap;
+        t->resizeTextForBestFit = c.bestFit;
+        t->resizeTextMinSize = 10;
+        Bounds b = Draw();
+        ASSERT_FALSE(b.empty()) << c.text;
+        EXPECT_EQ(t->drawnPixelSize() < 30, c.shrinks) << c.text << " at " << t->drawnPixelSize();
+        if (c.bestFit) {
+            EXPECT_GE(b.x0, 118) << c.text;
+            EXPECT_LE(b.x1, 422) << c.text;
+            EXPECT_LT(b.y1 - b.y0, 60) << c.text << ": one line";
+        }
+        Object::Destroy(t->gameObject());
+        engine.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(UIRenderTest, FadedGroupsAndHiddenCanvasesDrawNothing) {
     Text* t = Label("Hello", TextAnchor::MiddleCenter);
     ASSERT_FALSE(Draw().empty());
