@@ -1,39 +1,38 @@
-// Building the largest shipped level (read the file, parse it, build the board) against parsing
-// the same record alone. The board build should cost no more than the parse: load within 3x parse.
+// Starting the largest shipped level as the game does (its record read from the shipped level
+// file, parsed, the board built with the physics system running) against parsing that record's
+// text alone. The start should cost no more than three parses of its record.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/Resources.h"
+#include "engine/physics/Physics2D.h"
 #include "game/JsonSet_.h"
 #include "game/scenes/PlayScene.h"
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 struct Fixture {
-    std::string key;            // record of the largest level
-    std::string recordFile;     // a level file holding only that record
-    std::string shippedFolder;  // the packaged resources
+    std::string key;         // record of the largest level
+    std::string recordText;  // its text as it stands in the shipped file
+    std::string wholeFile;   // the shipped file
     int tiles = 0;
-    fs::path folder;
 
     Fixture() {
-        shippedFolder = engine::Application::dataPath();
         auto text = engine::Resources::LoadText("Json/save");
-        Json root = text ? Json::parse(*text, nullptr, false) : Json();
+        if (!text) return;
+        wholeFile = *text;
+        Json root = Json::parse(wholeFile, nullptr, false);
         if (!root.is_object()) return;
         for (auto it = root.begin(); it != root.end(); ++it) {
             int count = 0;
@@ -41,17 +40,7 @@ struct Fixture {
                 count += static_cast<int>(layer.size());
             if (count > tiles) tiles = count, key = it.key();
         }
-        Json only = Json::object();
-        only[key] = root[key];
-        recordFile = only.dump();
-        folder =
-            fs::temp_directory_path() / ("kestrun-level-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder / "Json");
-        std::ofstream(folder / "Json" / "save.json") << recordFile;
-    }
-    ~Fixture() {
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
+        recordText = engine::JsonRecordFile::Read("Json/save", key).text;
     }
 };
 
@@ -60,16 +49,16 @@ Fixture& Data() {
     return f;
 }
 
-// Read, parse and build, as the play scene does at start, from a file that holds `key`.
-void LoadBoard(benchmark::State& state, const std::string& dataFolder) {
+// Read, parse and build, as the play scene does at start, from the shipped level file.
+void BM_LoadLargestLevel(benchmark::State& state) {
     const Fixture& f = Data();
-    if (f.key.empty()) {
+    if (f.key.empty() || f.recordText.empty()) {
         state.SkipWithError("no shipped level file");
         return;
     }
-    engine::Application::SetDataPath(dataFolder);
     engine::Debug::SetLevel(engine::LogLevel::Warning);
     engine::Engine engine;
+    engine.AddSystem(std::make_unique<engine::Physics2D>());
     engine.RegisterScene("PlayScene", game::PlayScene::Build);
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,33 +71,34 @@ void LoadBoard(benchmark::State& state, const std::string& dataFolder) {
     state.counters["tiles"] = f.tiles;
     state.SetLabel(f.key);
 }
-
-void BM_LoadLargestLevel(benchmark::State& state) {
-    LoadBoard(state, Data().folder.string());
-}
 BENCHMARK(BM_LoadLargestLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseLargestRecord(benchmark::State& state) {
     const Fixture& f = Data();
     for (auto _ : state) {
-        Json j = Json::parse(f.recordFile);
+        Json j = Json::parse(f.recordText);
         benchmark::DoNotOptimize(j);
     }
     state.SetLabel(f.key);
 }
 BENCHMARK(BM_ParseLargestRecord)->Unit(benchmark::kMicrosecond);
 
-// For reference: the same level out of the whole shipped file, which the game parses every time.
-void BM_LoadLargestLevelFromShippedFile(benchmark::State& state) {
-    LoadBoard(state, Data().shippedFolder);
+// For reference: what each level start cost when it parsed the whole level file.
+void BM_ParseWholeLevelFile(benchmark::State& state) {
+    const Fixture& f = Data();
+    for (auto _ : state) {
+        Json j = Json::parse(f.wholeFile);
+        benchmark::DoNotOptimize(j);
+    }
+    state.counters["bytes"] = static_cast<double>(f.wholeFile.size());
 }
-BENCHMARK(BM_LoadLargestLevelFromShippedFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseWholeLevelFile)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -124,8 +114,8 @@ int main(int argc, char** argv) {
     auto load = reporter.times.find("BM_LoadLargestLevel");
     auto parse = reporter.times.find("BM_ParseLargestRecord");
     if (load != reporter.times.end() && parse != reporter.times.end() && parse->second > 0)
-        std::printf("load / parse of %s: %.2fx (aim: 3x or less)\n", Data().key.c_str(),
-                    load->second / parse->second);
+        std::printf("RATIO level start from the shipped file / parse of its record (%s): %.2fx (goal: 3x or less)\n",
+                    Data().key.c_str(), load->second / parse->second);
     benchmark::Shutdown();
     return 0;
 }

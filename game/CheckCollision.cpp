@@ -150,6 +150,7 @@ void CheckCollision::GameOver() {
     IsGameOver = false;
     if (engine::GameObject* overlay = OverlayScreen.Get()) overlay->SetActive(false);
     if (engine::GameObject* panel = VictoryScreen.Get()) panel->SetActive(true);
+    CoinsHandler::UpdateScreen();  // the panel's own counter, now that the overlay's is hidden
     PlaySfx("LevelComplete");
     animatedStars = 0;
     StartRoutine(AddDelay());
@@ -265,8 +266,25 @@ void CheckCollision::ShowRewardAd() {
 
 void CheckCollision::OnRewardAdSuccess() {
     engine::Debug::Log("Reward Ad Success");
+    const int before = CoinsHandler::GetCoins();
     CoinsHandler::CreditCoins(EARNED_COINS);
     if (auto* panel = RewardAdPanel.Get()) panel->SetActive(false);
+    // The panel shows what the doubling paid: the gain counts up to twice itself and the balance
+    // beside it to the new balance (saved already).
+    StartRoutine(DoublingCountUp(before, CoinsHandler::GetCoins()));
+}
+
+engine::Routine CheckCollision::DoublingCountUp(int balanceBefore, int balanceAfter) {
+    const int from = EARNED_COINS, to = 2 * EARNED_COINS;
+    CoinsHandler::ShowOnScreen(balanceBefore);
+    for (int step = 1; step <= kDoublingSteps; ++step) {
+        co_await engine::WaitForSeconds(kCountUpInterval);
+        if (engine::Text* label = ScoreText.Get())
+            label->text = "+" + std::to_string(from + (to - from) * step / kDoublingSteps);
+        const long long shown =
+            balanceBefore + static_cast<long long>(balanceAfter - balanceBefore) * step / kDoublingSteps;
+        CoinsHandler::ShowOnScreen(static_cast<int>(shown));
+    }
 }
 
 void CheckCollision::OnRewardAdFailed() {

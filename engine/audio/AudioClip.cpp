@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +30,60 @@ struct CacheEntry {
 std::map<std::string, CacheEntry>& Cache() {
     static std::map<std::string, CacheEntry> cache;
     return cache;
+}
+
+std::uint32_t GetLE(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+struct WavFacts {
+    int frequency = 0, channels = 0, samples = 0;
+};
+
+// The format and the length of a PCM (integer or float) WAV file from its chunk headers, without
+// reading the samples. False for anything else (compressed encodings, a data chunk that runs past
+// the end of the file, no format before the data): the caller then lets SDL decode the file.
+bool ReadPcmWavHeader(std::ifstream& in, std::uintmax_t fileSize, WavFacts& out) {
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
+    std::uintmax_t pos = 12;
+    unsigned tag = 0, channels = 0, blockAlign = 0, bits = 0;
+    std::uint32_t rate = 0;
+    bool haveFormat = false;
+    while (pos + 8 <= fileSize) {
+        unsigned char head[8];
+        in.seekg(static_cast<std::streamoff>(pos));
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return false;
+        std::uint32_t size = GetLE(head + 4, 4);
+        pos += 8;
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char fmt[40] = {};
+            std::uint32_t n = std::min<std::uint32_t>(size, 40);
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), n)) return false;
+            tag = GetLE(fmt, 2);
+            channels = GetLE(fmt + 2, 2);
+            rate = GetLE(fmt + 4, 4);
+            blockAlign = GetLE(fmt + 12, 2);
+            bits = GetLE(fmt + 14, 2);
+            if (tag == 0xFFFE) tag = size >= 40 ? GetLE(fmt + 24, 2) : 0;  // extensible: its subformat
+            haveFormat = true;
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            bool pcm = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (tag == 3 && bits == 32);
+            if (!haveFormat || !pcm || channels == 0 || channels > 8 || rate == 0 ||
+                blockAlign != channels * (bits / 8) || size < blockAlign || pos + size > fileSize)
+                return false;
+            out.frequency = static_cast<int>(rate);
+            out.channels = static_cast<int>(channels);
+            out.samples = static_cast<int>(size / blockAlign);
+            return true;
+        }
+        pos += size + (size & 1);
+    }
+    return false;
 }
 
 void PutLE(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
@@ -63,7 +120,22 @@ AudioClipPtr AudioClip::LoadFile(const std::string& path, std::string name) {
         Debug::LogError("Couldn't load audio clip '" + name + "': cannot read " + path);
         return nullptr;
     }
-    // One read of the whole file: the music loop is about 15 MB.
+    if (WavFacts facts; ReadPcmWavHeader(in, size, facts)) {
+        // Plain PCM: the header tells everything, the samples stay on disk until played.
+        auto parsed = std::shared_ptr<AudioClip>(new AudioClip());
+        parsed->name_ = name;
+        parsed->path_ = path;
+        parsed->frequency_ = facts.frequency;
+        parsed->channels_ = facts.channels;
+        parsed->samples_ = facts.samples;
+        parsed->length_ = static_cast<float>(static_cast<double>(facts.samples) / facts.frequency);
+        AudioClipPtr clip = parsed;
+        cache[path] = {clip, modified, size};
+        std::erase_if(cache, [](auto& kv) { return kv.second.clip.expired(); });
+        return clip;
+    }
+    in.clear();
+    // Other encodings: one read of the whole file, decoded once to learn the length.
     in.seekg(0, std::ios::end);
     std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);

@@ -3,7 +3,8 @@
 // without an audio device (length, rate, channels). Clips are immutable and shared; a source keeps
 // the clip it plays alive. The device backend decodes a clip into its own playable form on first
 // use; a clip loaded from a file keeps only its path, so the samples live in memory once (the
-// decoded copy), which matters for the minute-long music loop.
+// decoded copy), which matters for the minute-long music loop. For plain PCM files the length is
+// learnt from the file's header alone; other WAV encodings are decoded once to learn it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class AudioClip {
     int channels() const { return channels_; }
     /// Sample frames (one sample per channel each).
     int samples() const { return samples_; }
+    /// True for clips read from a file (the backend may stream them instead of decoding them whole).
+    bool fileBacked() const { return !path_.empty(); }
     /// A fresh reader of the WAV data (the file, or the bytes in memory) for the device backend;
     /// nullptr with SDL's error set when the file has gone. The caller closes it.
     SDL_RWops* OpenWav() const;

@@ -31,6 +31,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* why) {
 
 MixerAudioBackend::~MixerAudioBackend() {
     if (!open_) return;
+    EndStream();
     Mix_HaltChannel(-1);
     for (auto& [clip, d] : decoded_) Mix_FreeChunk(d.chunk);
     decoded_.clear();
@@ -67,8 +68,36 @@ int MixerAudioBackend::FreeChannel() {
     return now > have ? have : -1;
 }
 
+int MixerAudioBackend::StartStream(const AudioClipPtr& clip, bool loop, int level) {
+    SDL_RWops* wav = clip->OpenWav();
+    Mix_Music* music = wav ? Mix_LoadMUS_RW(wav, 1) : nullptr;
+    if (!music) return 0;
+    Mix_VolumeMusic(level);
+    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+        Mix_FreeMusic(music);
+        return 0;
+    }
+    int handle = nextHandle_++;
+    stream_ = music;
+    streamHandle_ = handle;
+    voices_[handle] = {kStreamChannel, clip, level, false, false};
+    return handle;
+}
+
+void MixerAudioBackend::EndStream() {
+    if (!stream_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(stream_);
+    stream_ = nullptr;
+    streamHandle_ = 0;
+}
+
 int MixerAudioBackend::Start(const AudioClipPtr& clip, bool loop, float volume) {
     if (!clip) return 0;
+    if (!stream_ && clip->fileBacked() && clip->length() > kStreamSeconds) {
+        int level = static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+        if (int handle = StartStream(clip, loop, level)) return handle;
+    }
     Mix_Chunk* chunk = ChunkFor(clip);
     if (!chunk) return 0;
     int channel = FreeChannel();
@@ -94,6 +123,13 @@ void MixerAudioBackend::Set(int handle, float volume, bool paused) {
     if (it == voices_.end()) return;
     Voice& v = it->second;
     int level = static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+    if (v.channel == kStreamChannel) {
+        if (level != v.volume) Mix_VolumeMusic(level);
+        v.volume = level;
+        if (paused != v.paused) paused ? Mix_PauseMusic() : Mix_ResumeMusic();
+        v.paused = paused;
+        return;
+    }
     if (level != v.volume) {
         Mix_Volume(v.channel, level);
         v.volume = level;
@@ -110,6 +146,11 @@ void MixerAudioBackend::Set(int handle, float volume, bool paused) {
 void MixerAudioBackend::Stop(int handle) {
     auto it = voices_.find(handle);
     if (it == voices_.end()) return;
+    if (it->second.channel == kStreamChannel) {
+        EndStream();
+        voices_.erase(it);
+        return;
+    }
     Mix_HaltChannel(it->second.channel);
     channelOwner_[static_cast<size_t>(it->second.channel)] = 0;
     voices_.erase(it);
@@ -122,7 +163,14 @@ void MixerAudioBackend::Release(int handle) {
 
 void MixerAudioBackend::Update() {
     for (auto it = voices_.begin(); it != voices_.end();) {
-        if (it->second.released && !Mix_Playing(it->second.channel)) {
+        if (it->second.channel == kStreamChannel) {
+            if (it->second.released && !Mix_PlayingMusic()) {
+                EndStream();
+                it = voices_.erase(it);
+            } else {
+                ++it;
+            }
+        } else if (it->second.released && !Mix_Playing(it->second.channel)) {
             channelOwner_[static_cast<size_t>(it->second.channel)] = 0;
             it = voices_.erase(it);
         } else {
@@ -146,7 +194,7 @@ void MixerAudioBackend::FreeUnusedChunks() {
 
 int MixerAudioBackend::ChannelOf(int handle) const {
     auto it = voices_.find(handle);
-    return it == voices_.end() ? -1 : it->second.channel;
+    return it == voices_.end() || it->second.channel == kStreamChannel ? -1 : it->second.channel;
 }
 
 }  // namespace engine

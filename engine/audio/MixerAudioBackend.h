@@ -3,12 +3,14 @@
 //
 // Every voice (a source's clip, looping or not, and each one-shot) plays as a Mix_Chunk on a
 // mixer channel of its own, so a looping music source never shares a channel with effects and
-// one-shots overlap freely. The music is a chunk too, not Mix_Music: our files are small, and
-// one mechanism gives per-voice volume, pause and ducking without special cases. Channels are
-// taken from a pool that grows up to kMaxChannels; when all are busy a new voice stays silent.
+// one-shots overlap freely. Channels are taken from a pool that grows up to kMaxChannels; when
+// all are busy a new voice stays silent.
 //
 // Clips are decoded (converted to the device format) once, on first play, and the decoded chunk
-// is kept while the clip is alive. Main thread only, like the rest of the engine.
+// is kept while the clip is alive. The exception is a long clip read from a file (the music
+// loop, a minute of CD-quality sound, 15 MB decoded): it is streamed from the file as SDL_mixer's
+// one music stream, with the same volume, pause and stop. While the stream is taken, another
+// long clip is decoded like any other. Main thread only, like the rest of the engine.
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,8 @@
 #include "engine/audio/AudioBackend.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -24,6 +28,8 @@ class MixerAudioBackend : public AudioBackend {
   public:
     static constexpr int kInitialChannels = 16;
     static constexpr int kMaxChannels = 64;
+    /// File clips longer than this (seconds) are streamed instead of decoded whole.
+    static constexpr float kStreamSeconds = 20;
 
     /// Opens the device (44.1 kHz stereo); nullptr with the reason in `why` when it cannot.
     static std::unique_ptr<MixerAudioBackend> Open(std::string* why);
@@ -41,6 +47,8 @@ class MixerAudioBackend : public AudioBackend {
     /// The mixer channel of a voice, -1 for none (diagnostics and tests).
     int ChannelOf(int handle) const;
     int channelsInUse() const { return static_cast<int>(voices_.size()); }
+    /// True when the voice plays as the music stream (diagnostics and tests).
+    bool IsStreamed(int handle) const { return handle != 0 && handle == streamHandle_; }
 
   private:
     MixerAudioBackend() = default;
@@ -56,6 +64,10 @@ class MixerAudioBackend : public AudioBackend {
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* ChunkFor(const AudioClipPtr& clip);
+    // Plays the clip as the music stream; 0 when it cannot (the caller then decodes it).
+    int StartStream(const AudioClipPtr& clip, bool loop, int level);
+    void EndStream();
+    static constexpr int kStreamChannel = -2;
     int FreeChannel();
     void FreeUnusedChunks();
 
@@ -63,6 +75,8 @@ class MixerAudioBackend : public AudioBackend {
     std::vector<int> channelOwner_;  // handle per channel, 0 when free
     std::map<const AudioClip*, Decoded> decoded_;
     int nextHandle_ = 1;
+    Mix_Music* stream_ = nullptr;
+    int streamHandle_ = 0;
     bool open_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "game/GameTexts.h"
+#include "game/JsonSet_.h"
 #include "game/LevelSelector.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/LevelScene.h"
@@ -54,9 +55,16 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(ShopScene::kName, ShopScene::Build);
 }
 
-void ApplyStartOptions(int level) {
+std::string ApplyStartOptions(int level) {
     // --level N opens level N when the play scene starts (--scene PlayScene --level N).
-    if (level > 0) LevelSelector::SELECTED_LEVEL = level;
+    if (level <= 0) return "";
+    if (level > LevelSelector::numberOfLevels)
+        return "there is no level " + std::to_string(level) + " (levels are 1 to " +
+               std::to_string(LevelSelector::numberOfLevels) + ")";
+    if (std::string why = JsonSet_::WhyNotPlayable("Level" + std::to_string(level)); !why.empty())
+        return "level " + std::to_string(level) + " cannot be played: " + why;
+    LevelSelector::SELECTED_LEVEL = level;
+    return "";
 }
 
 bool OpenDialog(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "game/AudioHandler.h"
 #include "game/GameManager.h"
 #include "game/HomeScreenHandler.h"
+#include "game/SaveNotice.h"
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
 #include "game/scenes/DialogTemplates.h"
@@ -153,6 +154,7 @@ void HomeScene::Build(engine::Scene& scene) {
     // load; copies built by a second visit remove themselves.
     DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
     AudioHandler::CreateObject(scene);
+    SaveNotice::CreateObject(scene);
 
     W::MainCamera(scene);
     W::Backdrop(scene);
@@ -168,7 +170,7 @@ void HomeScene::Build(engine::Scene& scene) {
     // --- Title, Play and the store.
     GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
     engine::Transform* root = canvas->transform();
-    W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 240}, W::kCyan);
+    W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 200}, W::kCyan);
     W::Label("Tagline", root, "neon trick shots", 46, {0.5f, 1}, {0, -755}, {900, 70}, W::kMuted);
     W::PillButton("PlayButton", root, "PLAY", "IconPlay", {0.5f, 0.5f}, {0, -330}, {600, 190}, W::kCyan,
                   [gm] {
@@ -229,7 +231,7 @@ void HomeScene::Build(engine::Scene& scene) {
     W::Label("Body", panel->transform(),
              "Kestrun is free because it shows ads. We also count anonymous play statistics to make the "
              "game better.\n\nPlease read our privacy policy and agree to play.",
-             42, {0.5f, 1}, {0, -420}, {760, 420}, W::kText, engine::TextAnchor::UpperCenter);
+             42, {0.5f, 1}, {0, -400}, {760, 380}, W::kText, engine::TextAnchor::UpperCenter);
     W::TextButton("PrivacyPolicyLink", panel->transform(), "Read the privacy policy", 44, {0.5f, 0}, {0, 300},
                   {700, 90}, W::kCyan, [hs] {
                       if (auto* h = hs.Get()) h->PrivacyPolicyClicked();

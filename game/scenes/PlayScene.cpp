@@ -405,10 +405,10 @@ void PlayScene::Build(engine::Scene& scene) {
     AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
     RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
     RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
-    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {400, 80});
+    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
     AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 62,
             engine::TextAnchor::MiddleCenter, kTextColor, true);
-    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {400, 64});
+    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
     drag->MovesCountTxt =
         AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44, engine::TextAnchor::MiddleCenter, kDimText);
     // The coin and its digits keep a clear gap; the digits grow to the right.
@@ -477,6 +477,15 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* scoreLabel =
         AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
 
+    // The balance stays in sight while the panel covers the top bar: the same counter in the
+    // same corner, above the dim backdrop.
+    RectTransform* balance = UiRect("Balance", victory->transform(), {1, 1}, {-180, -95}, {360, 120});
+    RectTransform* balanceIcon = UiRect("CoinIcon", balance->transform(), {0.5f, 0.5f}, {-70, 0}, {80, 80});
+    AddImage(balanceIcon->gameObject(), "Coin");
+    RectTransform* balanceText = UiRect("Coins", balance->transform(), {0.5f, 0.5f}, {70, 0}, {180, 100});
+    balanceText->gameObject()->tag = "Coins";
+    AddText(balanceText->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+
     // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
     RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
     auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
@@ -491,7 +500,7 @@ void PlayScene::Build(engine::Scene& scene) {
     });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
     AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
     AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
         int level = LevelSelector::SELECTED_LEVEL;

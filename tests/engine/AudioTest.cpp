@@ -303,6 +303,109 @@ TEST_F(MixerTest, FileClipsAreDecodedFromTheFileAndAVanishedFileStaysSilent) {
     EXPECT_EQ(source->voices().size(), 2u);  // the game still hears both
 }
 
+TEST_F(MixerTest, ALongFileClipIsStreamedWithVolumePauseAndStop) {
+    ASSERT_NE(mixer, nullptr);
+    testsupport::TempDir dir;
+    const float seconds = MixerAudioBackend::kStreamSeconds + 1;
+    WriteFile(dir.file("Music.wav"), ToneWav(seconds));
+    WriteFile(dir.file("Other.wav"), ToneWav(seconds));
+    AudioClipPtr music = AudioClip::LoadFile(dir.file("Music.wav"));
+    ASSERT_TRUE(music);
+    EXPECT_NEAR(music->length(), seconds, 1e-3f);
+    source->clip = music;
+    source->loop = true;
+    source->Play();
+    int handle = source->voices().at(0).handle;
+    EXPECT_TRUE(mixer->IsStreamed(handle));
+    EXPECT_TRUE(Mix_PlayingMusic());
+    source->SetVolume(0.5f);
+    engine.Frame(kFrame);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    // A second long clip while the stream is taken plays from a decoded copy on a channel.
+    source->PlayOneShot(AudioClip::LoadFile(dir.file("Other.wav")));
+    EXPECT_FALSE(mixer->IsStreamed(source->voices().at(1).handle));
+    EXPECT_GE(ChannelOf(1), 0);
+    source->Pause();
+    engine.Frame(kFrame);
+    EXPECT_TRUE(Mix_PausedMusic());
+    source->Stop();
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(mixer->channelsInUse(), 0);
+    // Short file clips are decoded as before.
+    WriteFile(dir.file("Short.wav"), ToneWav(1.f));
+    source->PlayOneShot(AudioClip::LoadFile(dir.file("Short.wav")));
+    EXPECT_FALSE(mixer->IsStreamed(source->voices().at(0).handle));
+}
+
+// The length from a PCM file's header is what decoding the whole file tells.
+TEST_F(AudioClipTest, HeaderLengthsMatchTheDecodedFile) {
+    auto pcm = [](unsigned tag, unsigned channels, unsigned rate, unsigned bits, unsigned frames, bool extensible,
+                  std::vector<std::uint8_t> extraChunk) {
+        std::vector<std::uint8_t> out;
+        auto put = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        auto tagText = [&](const char* t) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+        };
+        unsigned block = channels * bits / 8, data = block * frames, fmtSize = extensible ? 40 : 16;
+        tagText("RIFF");
+        put(4 + 8 + fmtSize + extraChunk.size() + 8 + data, 4);
+        tagText("WAVE");
+        tagText("fmt ");
+        put(fmtSize, 4);
+        put(extensible ? 0xFFFE : tag, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * block, 4);
+        put(block, 2);
+        put(bits, 2);
+        if (extensible) {
+            put(22, 2);
+            put(bits, 2);
+            put(channels == 2 ? 3 : 4, 4);
+            put(tag, 2);  // the subformat GUID starts with the format tag
+            const std::uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                           0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+            for (std::uint8_t b : rest) out.push_back(b);
+        }
+        for (std::uint8_t b : extraChunk) out.push_back(b);
+        tagText("data");
+        put(data, 4);
+        for (unsigned i = 0; i < data; ++i) out.push_back(static_cast<std::uint8_t>(i * 7));
+        return out;
+    };
+    std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};  // odd size, padded
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"16-bit stereo", ToneWav(0.3f, 2, 22050)},
+        {"8-bit mono", pcm(1, 1, 11025, 8, 1000, false, {})},
+        {"24-bit stereo", pcm(1, 2, 48000, 24, 777, false, {})},
+        {"32-bit float", pcm(3, 1, 44100, 32, 500, false, {})},
+        {"extensible 16-bit", pcm(1, 2, 44100, 16, 1234, true, {})},
+        {"a chunk before the data", pcm(1, 1, 8000, 16, 300, false, list)},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file("case.wav");
+        WriteFile(path, c.bytes);
+        AudioClipPtr clip = AudioClip::LoadFile(path);
+        ASSERT_TRUE(clip) << c.what;
+        SDL_AudioSpec spec{};
+        Uint8* data = nullptr;
+        Uint32 length = 0;
+        ASSERT_TRUE(SDL_LoadWAV(path.c_str(), &spec, &data, &length)) << c.what << ": " << SDL_GetError();
+        SDL_FreeWAV(data);
+        EXPECT_EQ(clip->frequency(), spec.freq) << c.what;
+        EXPECT_EQ(clip->channels(), spec.channels) << c.what;
+        EXPECT_EQ(clip->samples(), static_cast<int>(length / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels)))
+            << c.what;
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(MixerTest, ManyOneShotsGrowTheChannelPoolUpToItsLimit) {
     ASSERT_NE(mixer, nullptr);
     auto tick = AudioClip::FromWavBytes("Tick", ToneWav(1.f));
