@@ -506,4 +506,9 @@ bool InputSystem::touchSupported() const {
     return touchSeen_ || SDL_GetNumTouchDevices() > 0;
 }
 
+double InputSystem::SecondsUntilChange() const {
+    bool held = buttons_[0] || buttons_[1] || buttons_[2] || !active_.empty() || !keysHeld_.empty();
+    return held || !pending_.empty() || !feeders_.empty() ? 0 : 1e300;
+}
+
 }  // namespace engine

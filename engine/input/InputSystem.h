@@ -95,6 +95,8 @@ class InputSystem : public EngineSystem {
     bool anyKey() const { return !keysHeld_.empty(); }
     bool anyKeyDown() const { return !keysDown_.empty(); }
 
+    /// Every frame while a button, key or finger is held or input waits to be committed.
+    double SecondsUntilChange() const override;
     /// A touch screen is present, or touches have been seen; SetTouchSupported overrides.
     bool touchSupported() const;
     void SetTouchSupported(std::optional<bool> value) { touchOverride_ = value; }

@@ -9,6 +9,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
+#include "game/Accessibility.h"
 #include "game/GameTexts.h"
 #include "game/JsonSet_.h"
 #include "game/LevelSelector.h"
@@ -42,6 +43,8 @@ void InstallWorldPicker() {
 }  // namespace
 
 void RegisterScenes(engine::Engine& engine) {
+    // The accessibility settings of the preference store reach the engine before any scene builds.
+    Accessibility::Apply();
     // The ad stand-in's texts speak the player's language too.
     sdk::ads::AdTexts::SetTranslator(GameTexts::Localize);
     // Build index 0, the first scene: it also creates the service hub and the sound, which
