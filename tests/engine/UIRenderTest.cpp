@@ -175,6 +175,38 @@ TEST(TextLineBreaks, BreakAtSpacesThatNoLineKeeps) {
     for (const auto& c : cases) EXPECT_EQ(TextCache::BreakLines(c.text, c.width, tenEach), c.lines) << c.text;
 }
 
+TEST_F(UIRenderTest, BestFitShrinksTextThatWouldLeaveItsRectangle) {
+    struct Case {
+        const char* text;
+        Text::HorizontalWrapMode wrap;
+        bool bestFit;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"OK", Text::HorizontalWrapMode::Wrap, true, false},  // fits: full size
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, true, true},
+        // One long word in a wrapping label: smaller rather than broken in two.
+        {"КОНФИДЕНЦИАЛЬНОСТЬ", Text::HorizontalWrapMode::Wrap, true, true},
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, false, false},
+    };
+    for (const Case& c : cases) {
+        Text* t = Label(c.text, TextAnchor::MiddleCenter);
+        t->horizontalOverflow = c.wrap;
+        t->resizeTextForBestFit = c.bestFit;
+        t->resizeTextMinSize = 10;
+        Bounds b = Draw();
+        ASSERT_FALSE(b.empty()) << c.text;
+        EXPECT_EQ(t->drawnPixelSize() < 30, c.shrinks) << c.text << " at " << t->drawnPixelSize();
+        if (c.bestFit) {
+            EXPECT_GE(b.x0, 118) << c.text;
+            EXPECT_LE(b.x1, 422) << c.text;
+            EXPECT_LT(b.y1 - b.y0, 60) << c.text << ": one line";
+        }
+        Object::Destroy(t->gameObject());
+        engine.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(UIRenderTest, AMaskCutsWhatLiesBelowItToItsRectangle) {
     // A 200 x 100 pixel window (400 x 200 canvas units) over a larger white image, then a
     // smaller nested mask: drawing stops at the innermost edges.
