@@ -135,8 +135,8 @@ TEST(Durability, KillsOfTheGameWhilePlayingNeverLoseAReportedSave) {
         ++runs;
         GameRun run = Start(data, dir.path() / "game.log", level);
         ASSERT_GT(run.pid, 0);
-        // Anywhere from before the first save to after the last (a run takes about 0.2 s).
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(rng)));
+        // Anywhere from before the first save to after the last (a run takes about 0.1 s).
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(rng)));
         const bool killed = ::kill(run.pid, SIGKILL) == 0;
         const int status = Wait(run);
         if (status == -SIGKILL) ++kills;
