@@ -24,7 +24,9 @@
 #include "engine/ui/Text.h"
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
+#include "game/Accessibility.h"
 #include "game/DragFromAnywhere.h"
+#include "game/KeyboardShot.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
 #include "game/GameTexts.h"
@@ -118,7 +120,22 @@ std::vector<engine::TilePtr> PlayScene::TilePalette() {
     };
     for (const auto& name : WallTileNames()) add(name, engine::TileColliderType::Grid);
     for (const auto& name : FloorTileNames()) add(name, engine::TileColliderType::None);
+    add(kPadTileName, engine::TileColliderType::None);
+    palette.back()->gameObject = PadTemplate();
     return palette;
+}
+
+// The tile draws the pad; the object it makes at its cell is what the striker meets. A trigger, so
+// the ball rolls over it (and its speedController halves its speed) instead of bouncing off.
+engine::Prefab PlayScene::PadTemplate() {
+    return {kPadTileName, [] {
+                auto* go = engine::GameObject::Create(kPadTileName);
+                go->tag = "Aimer";
+                auto* box = go->AddComponent<engine::BoxCollider2D>();
+                box->SetIsTrigger(true);
+                box->SetSize({kPadTriggerSize, kPadTriggerSize});
+                return go;
+            }};
 }
 
 engine::Prefab PlayScene::LayerTemplate() {
@@ -128,6 +145,32 @@ engine::Prefab PlayScene::LayerTemplate() {
                 go->AddComponent<engine::TilemapRenderer>()->blend = engine::BlendMode::Additive;
                 return go;
             }};
+}
+
+void PlayScene::AddStrikerBody(engine::GameObject* striker) {
+    auto* body = striker->AddComponent<engine::Rigidbody2D>();
+    body->SetMass(kStrikerMass);
+    body->SetDrag(kStrikerDrag);
+    body->SetGravityScale(0);
+    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
+    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    const engine::PhysicsMaterial2D bouncy{kStrikerFriction, kStrikerBounciness};
+    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(kStrikerRadius);
+    circle->SetSharedMaterial(bouncy);
+    // The box that is off during shots is the square inscribed in the ball: it never reaches past
+    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
+    auto* box = striker->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({kStrikerRadius * 1.41f, kStrikerRadius * 1.41f});
+    box->SetSharedMaterial(bouncy);
+
+    striker->AddComponent<speedController>();
+}
+
+void PlayScene::AddGoalTrigger(engine::GameObject* target) {
+    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
+    trigger->SetIsTrigger(true);
+    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
 }
 
 engine::Prefab PlayScene::RightObstacleTemplate() {
@@ -261,28 +304,13 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     trail->sortingOrder = kTrailOrder;
     trail->blend = engine::BlendMode::Additive;
 
-    auto* body = striker->AddComponent<engine::Rigidbody2D>();
-    body->SetMass(PlayScene::kStrikerMass);
-    body->SetDrag(PlayScene::kStrikerDrag);
-    body->SetGravityScale(0);
-    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
-    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
-    const engine::PhysicsMaterial2D bouncy{PlayScene::kStrikerFriction, PlayScene::kStrikerBounciness};
-    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
-    circle->SetRadius(PlayScene::kStrikerRadius);
-    circle->SetSharedMaterial(bouncy);
-    // The box that is off during shots is the square inscribed in the ball: it never reaches past
-    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
-    auto* box = striker->AddComponent<engine::BoxCollider2D>();
-    box->SetSize({PlayScene::kStrikerRadius * 1.41f, PlayScene::kStrikerRadius * 1.41f});
-    box->SetSharedMaterial(bouncy);
+    PlayScene::AddStrikerBody(striker);
 
     auto* hitSound = striker->AddComponent<engine::AudioSource>();
     hitSound->clip = engine::AudioClip::Load("WallHit");
     hitSound->playOnAwake = false;
     hitSound->SetVolume(0.8f);
     striker->AddComponent<ShockWaveHandler>();
-    striker->AddComponent<speedController>();
 
     // Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
     GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
@@ -375,9 +403,7 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* target = scene.CreateGameObject("Target");
     target->tag = "Player";
     AddSprite(target, "Target", kTargetOrder);
-    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
-    trigger->SetIsTrigger(true);
-    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
+    AddGoalTrigger(target);
     auto* goal = target->AddComponent<CheckCollision>();
 
     // --- Input: a transparent canvas under every other one takes the presses that nothing
@@ -390,6 +416,7 @@ void PlayScene::Build(engine::Scene& scene) {
     drag->ArrowFiller = striker.filler;
     drag->strikeEffect = striker.effect;
     drag->Hand = striker.hand;
+    inputCanvas->gameObject()->AddComponent<KeyboardShot>()->drag = drag;
 
     // --- In-play overlay: nothing on it takes the pointer.
     engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
@@ -429,11 +456,13 @@ void PlayScene::Build(engine::Scene& scene) {
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
         float x = (k - (segments - 1) / 2.f) * 96;
-        RectTransform* slot =
-            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {84, 40});
+        // The colour-safe palette tells the segments apart by height too: they grow with the power.
+        float h = Accessibility::colourSafePalette() ? 14.f + 6.f * static_cast<float>(k) : 40.f;
+        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f},
+                                     {x, -42 + h / 2}, {84, h});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, 40});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, h});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());

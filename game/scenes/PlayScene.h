@@ -15,8 +15,9 @@
 #include "engine/tilemap/Tilemap.h"
 
 namespace engine {
+class GameObject;
 class Scene;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -33,6 +34,10 @@ class PlayScene {
     static constexpr float kObstacleSpeed = 2.f;
     static constexpr float kObstacleMass = 1000.f;
     static constexpr float kTargetTriggerRadius = 0.3f;
+    /// A speed pad: the tile of that name makes an object tagged "Aimer" with a square trigger
+    /// (side in cells) at its cell; rolling onto it halves the striker's speed.
+    static constexpr const char* kPadTileName = "SpeedPad";
+    static constexpr float kPadTriggerSize = 0.7f;
 
     /// Solid tiles (one per colour theme) and tiles that are only drawn, named like their sprites.
     static const std::vector<std::string>& WallTileNames();
@@ -42,14 +47,22 @@ class PlayScene {
     static const std::vector<std::string>& TrailNames();
 
     /// The board's tile palette: walls (Grid colliders), then floors and decorations (no collider).
-    /// Tiles keep their names even while their sprite is not available.
+    /// Tiles keep their names even while their sprite is not available. Last comes the speed pad.
     static std::vector<engine::TilePtr> TilePalette();
+    /// The object the speed pad tile makes at its cell.
+    static engine::Prefab PadTemplate();
     /// An empty tile layer: a Tilemap drawn additively.
     static engine::Prefab LayerTemplate();
     /// The obstacle templates, tagged "Obstacle_Right" / "Obstacle_Left": a heavy dynamic body
     /// with a 1.5 x 0.5 box and an Obstacle sliding at kObstacleSpeed.
     static engine::Prefab RightObstacleTemplate();
     static engine::Prefab LeftObstacleTemplate();
+
+    /// The striker's physics: its body, the ball and the box that is off during shots, and the
+    /// speedController. The level solver builds its light boards with the same parts.
+    static void AddStrikerBody(engine::GameObject* striker);
+    /// The target's goal trigger (kTargetTriggerRadius).
+    static void AddGoalTrigger(engine::GameObject* target);
 
     /// Scene builder registered as "PlayScene".
     static void Build(engine::Scene& scene);

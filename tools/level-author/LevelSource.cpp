@@ -240,6 +240,8 @@ class Parser {
                 return "Deco_Star";
             case '^':
                 return "Deco_Arrow";
+            case '=':
+                return "SpeedPad";
             default:
                 return "";
         }

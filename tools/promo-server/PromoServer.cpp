@@ -373,6 +373,14 @@ bool PromoServer::Start(std::string* error) {
         if (httpsPort_ <= 0) return fail("cannot listen for https on " + options_.host);
         httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
     }
+    // stop() only reaches a server whose accept loop has begun: a Stop() that came earlier would
+    // leave the loop waiting in accept for ever.
+    auto waitRunning = [](httplib::Server* server) {
+        for (int i = 0; server && !server->is_running() && i < 2000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    waitRunning(http_.get());
+    waitRunning(https_.get());
     return true;
 }
 
