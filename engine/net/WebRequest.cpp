@@ -20,6 +20,7 @@
 #include "engine/FileUtil.h"
 #include "engine/MainThread.h"
 #include "engine/StaticResets.h"
+#include "engine/diag/Diagnostics.h"
 
 namespace engine {
 
@@ -139,6 +140,7 @@ class WebWorker {
         std::string statusLine;
         std::string extraAuthorities;  // PEM text of the extra authority file
         bool overCap = false;
+        bool counted = false;  // in Diagnostics' transfers in flight
         char errorText[CURL_ERROR_SIZE] = {0};
     };
 
@@ -290,6 +292,8 @@ class WebWorker {
             Release(*a);
             return;
         }
+        Diagnostics::WebRequestStarted();
+        a->counted = true;
         active_.push_back(std::move(a));
     }
 
@@ -301,6 +305,8 @@ class WebWorker {
         }
         curl_slist_free_all(a.headers);
         a.headers = nullptr;
+        if (a.counted) Diagnostics::WebRequestFinished();
+        a.counted = false;
     }
 
     // Hands the result to the main thread; a request destroyed meanwhile gets nothing.
