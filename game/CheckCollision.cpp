@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Accessibility.h"
 #include "game/AudioHandler.h"
 #include "game/CoinsHandler.h"
 #include "game/DragFromAnywhere.h"
@@ -166,7 +167,9 @@ void CheckCollision::AnimateStars() {
             slots && animatedStars < slots->childCount() ? slots->GetChild(animatedStars) : nullptr;
         if (!slot) engine::Debug::LogWarning("CheckCollision: no star slot " + std::to_string(animatedStars));
         const engine::Prefab* burstPrefab = engine::Resources::FindPrefab(kStarBurstPrefab);
-        if (burstPrefab && panel && panel->transform()->childCount() > 0) {
+        if (Accessibility::reducedMotion()) {
+            // Reduced motion: the stars fill without their bursts.
+        } else if (burstPrefab && panel && panel->transform()->childCount() > 0) {
             if (engine::GameObject* burst = engine::Instantiate(*burstPrefab)) {
                 burst->transform()->SetParent(panel->transform()->GetChild(0), false);
                 if (slot) burst->transform()->SetPosition(slot->position());

@@ -144,7 +144,7 @@ std::string ReadPlayableRecord(const std::string& key, Json& record) {
         case JsonRecordFile::Status::NoFile:
             return "the level file Json/save is not found";
         case JsonRecordFile::Status::NotAnObject:
-            return "the level file Json/save cannot be read or is not a JSON object";
+            return "the level file Json/save does not parse or is not a JSON object";
         case JsonRecordFile::Status::NoMember:
             return "the level file has no record " + key;
         case JsonRecordFile::Status::Found:

@@ -1,9 +1,11 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -65,6 +67,9 @@ bool Animator::TakeTransition() {
     return false;
 }
 
+float Animator::loopingSpeed = 1;
+KESTRUN_STATIC_RESET(AnimatorLoopingSpeed, [] { Animator::loopingSpeed = 1; });
+
 void Animator::Update() {
     if (current_.empty()) {
         if (entry_.empty()) return;
@@ -79,7 +84,7 @@ void Animator::Update() {
     const int mark = enterCount_;
 
     if (clip.loop) {
-        time_ += dt;
+        time_ += dt * std::max(loopingSpeed, 0.f);
         if (clip.length > 0 && time_ >= clip.length) {
             FireEvents(before, clip.length);
             if (enterCount_ != mark) return;
@@ -130,6 +135,21 @@ void Animator::Apply() {
         if (track.apply && !track.keys.empty()) track.apply(AnimationClip::Sample(track.keys, time_));
     for (auto& track : clip.activeTracks)
         if (track.apply && !track.keys.empty()) track.apply(AnimationClip::Sample(track.keys, time_));
+}
+
+double Animator::SecondsUntilChange() const {
+    if (current_.empty() && !entry_.empty()) return 0;
+    auto it = states_.find(current_);
+    if (it == states_.end() || it->second.loop) return kNeverChanges;
+    const AnimationClip& clip = it->second;
+    return time_ < clip.length || !clip.nextState.empty() ? 0 : kNeverChanges;
+}
+
+bool Animator::LoopsForever() const {
+    // A trigger no transition takes stays set: it counts as a loop, not as a change.
+    if (!triggers_.empty()) return true;
+    auto it = states_.find(current_);
+    return it != states_.end() && it->second.loop && it->second.length > 0;
 }
 
 }  // namespace engine

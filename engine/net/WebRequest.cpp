@@ -142,6 +142,8 @@ class WebWorker {
         bool overCap = false;
         bool counted = false;  // in Diagnostics' transfers in flight
         char errorText[CURL_ERROR_SIZE] = {0};
+        // Counted as in flight (the diagnostics overlay) from the worker taking it to its end.
+        Diagnostics::WebRequestScope inFlight;
     };
 
     WebWorker() {

@@ -40,6 +40,9 @@ struct TweenSettings {
 
 class TweenSystem : public EngineSystem {
   public:
+    /// Every tween started lasts its duration times this (1: as asked; reduced motion lowers it).
+    static float durationScale;
+
     void Start(TweenSettings settings);
     /// Ends the named tween without completing it. False when none runs under the name.
     bool Kill(const std::string& name);
@@ -50,6 +53,7 @@ class TweenSystem : public EngineSystem {
     int runningCount() const;
 
     void AfterUpdate() override;
+    double SecondsUntilChange() const override { return runningCount() > 0 ? 0 : 1e300; }
 
   private:
     struct Running {

@@ -24,7 +24,9 @@
 #include "engine/ui/Text.h"
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
+#include "game/Accessibility.h"
 #include "game/DragFromAnywhere.h"
+#include "game/KeyboardShot.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
 #include "game/GameTexts.h"
@@ -118,7 +120,22 @@ std::vector<engine::TilePtr> PlayScene::TilePalette() {
     };
     for (const auto& name : WallTileNames()) add(name, engine::TileColliderType::Grid);
     for (const auto& name : FloorTileNames()) add(name, engine::TileColliderType::None);
+    add(kPadTileName, engine::TileColliderType::None);
+    palette.back()->gameObject = PadTemplate();
     return palette;
+}
+
+// The tile draws the pad; the object it makes at its cell is what the striker meets. A trigger, so
+// the ball rolls over it (and its speedController halves its speed) instead of bouncing off.
+engine::Prefab PlayScene::PadTemplate() {
+    return {kPadTileName, [] {
+                auto* go = engine::GameObject::Create(kPadTileName);
+                go->tag = "Aimer";
+                auto* box = go->AddComponent<engine::BoxCollider2D>();
+                box->SetIsTrigger(true);
+                box->SetSize({kPadTriggerSize, kPadTriggerSize});
+                return go;
+            }};
 }
 
 engine::Prefab PlayScene::LayerTemplate() {
@@ -399,6 +416,7 @@ void PlayScene::Build(engine::Scene& scene) {
     drag->ArrowFiller = striker.filler;
     drag->strikeEffect = striker.effect;
     drag->Hand = striker.hand;
+    inputCanvas->gameObject()->AddComponent<KeyboardShot>()->drag = drag;
 
     // --- In-play overlay: nothing on it takes the pointer.
     engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
@@ -438,11 +456,13 @@ void PlayScene::Build(engine::Scene& scene) {
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
         float x = (k - (segments - 1) / 2.f) * 96;
-        RectTransform* slot =
-            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {84, 40});
+        // The colour-safe palette tells the segments apart by height too: they grow with the power.
+        float h = Accessibility::colourSafePalette() ? 14.f + 6.f * static_cast<float>(k) : 40.f;
+        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f},
+                                     {x, -42 + h / 2}, {84, h});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, 40});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, h});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());

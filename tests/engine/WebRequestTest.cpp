@@ -1,5 +1,6 @@
 // Web requests against servers on the loopback: results, HTTP errors, address schemes, TLS
 // trust, size caps, time-outs, redirects, progress, cancellation and form posts.
+#include "engine/diag/Diagnostics.h"
 #include "engine/net/WebRequest.h"
 
 #include <arpa/inet.h>
@@ -455,6 +456,29 @@ TEST_F(WebRequestTest, ARequestWhoseOwnerIsDestroyedIsCancelledAndCallsNobody) {
     EXPECT_EQ(most, 1);
     EXPECT_EQ(kept.text().size(), 200000u);
     EXPECT_EQ(server->SlowAnswersFinished(), 1);
+}
+
+// The diagnostics overlay's count of web requests in flight: up while the worker holds a transfer,
+// down when it has ended, answered or cancelled.
+TEST_F(WebRequestTest, TransfersCountAsInFlightUntilTheyEnd) {
+    ASSERT_EQ(Diagnostics::webRequestsInFlight(), 0);
+    auto waitFor = [&](int count) {
+        auto end = std::chrono::steady_clock::now() + 30s;
+        while (Diagnostics::webRequestsInFlight() != count && std::chrono::steady_clock::now() < end) {
+            engine.Frame(1.f / 60.f);
+            std::this_thread::sleep_for(1ms);
+        }
+        return Diagnostics::webRequestsInFlight();
+    };
+    WebRequest answered = WebRequest::Get(Http("/fault/slow:400/big.bin"));
+    WebRequest aborted = WebRequest::Get(Http("/fault/slow:400/big.bin"));
+    answered.Send();
+    aborted.Send();
+    EXPECT_EQ(waitFor(2), 2);
+    aborted.Abort();
+    EXPECT_EQ(waitFor(1), 1);
+    ASSERT_TRUE(Finish(answered));
+    EXPECT_EQ(waitFor(0), 0);
 }
 
 TEST_F(WebRequestTest, PostSendsTheFormUrlEncodedInFieldOrder) {

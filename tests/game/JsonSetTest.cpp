@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -282,19 +283,20 @@ TEST_F(JsonSetTest, AMissingOrDamagedLevelIsRefusedAndBuildsNothing) {
         {"tile part is a number", "{\"Level1\":{\"tiles\":3,\"placement\":" + std::string(kPlacement) + "}}",
          "damaged"},
         {"too many tiles", LevelFile("Level1", "{\"L\":" + manyTiles + "}"), "tiles, more than"},
-        {"not JSON", "not json at all", "Json/save cannot be read"},
-        {"truncated", LevelFile("Level1", "{}").substr(0, 30), "Json/save cannot be read"},
-        {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save cannot be read"},
+        {"not JSON", "not json at all", "Json/save does not parse"},
+        {"truncated", LevelFile("Level1", "{}").substr(0, 30), "Json/save does not parse"},
+        {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save does not parse"},
         {"deeply nested", "{\"Level1\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "nested deeper"},
-        {"an array", "[1,2,3]", "not a JSON object"},
-        {"empty", " ", "Json/save cannot be read"},
+        {"an array", "[1,2,3]", "is not a JSON object"},
+        {"empty", " ", "Json/save does not parse"},
         {"no file", "", "not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.path() / "Json");
         if (!c.file.empty()) WriteLevelFile(c.file);
+        engine::JsonRecordFile::Forget();  // the file changes faster than its time stamp
         engine.LoadSceneNow("Board");
         striker->transform()->SetPosition({9, 9, 0});
         camera->orthographicSize = 5;
