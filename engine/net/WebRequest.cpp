@@ -140,7 +140,6 @@ class WebWorker {
         std::string statusLine;
         std::string extraAuthorities;  // PEM text of the extra authority file
         bool overCap = false;
-        bool counted = false;  // in Diagnostics' transfers in flight
         char errorText[CURL_ERROR_SIZE] = {0};
         // Counted as in flight (the diagnostics overlay) from the worker taking it to its end.
         Diagnostics::WebRequestScope inFlight;
@@ -294,8 +293,6 @@ class WebWorker {
             Release(*a);
             return;
         }
-        Diagnostics::WebRequestStarted();
-        a->counted = true;
         active_.push_back(std::move(a));
     }
 
@@ -307,8 +304,6 @@ class WebWorker {
         }
         curl_slist_free_all(a.headers);
         a.headers = nullptr;
-        if (a.counted) Diagnostics::WebRequestFinished();
-        a.counted = false;
     }
 
     // Hands the result to the main thread; a request destroyed meanwhile gets nothing.

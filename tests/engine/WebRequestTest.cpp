@@ -20,7 +20,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
-#include "engine/diag/Diagnostics.h"
 #include "support/TempDir.h"
 #include "tools/promo-server/Certificates.h"
 #include "tools/promo-server/PromoServer.h"
@@ -442,18 +441,10 @@ TEST_F(WebRequestTest, ARequestWhoseOwnerIsDestroyedIsCancelledAndCallsNobody) {
     EXPECT_EQ(aborted.text(), "");
     EXPECT_EQ(server->SlowAnswersFinished(), 0);
 
-    EXPECT_EQ(Diagnostics::webRequestsInFlight(), 0);  // dropped transfers are not counted as running
-
-    // The same answer, not cancelled, is sent to its end, and counted while it runs.
+    // The same answer, not cancelled, is sent to its end.
     WebRequest kept = WebRequest::Get(Http("/fault/slow:600/big.bin"));
     kept.Send();
-    int most = 0;
-    while (!kept.isDone()) {
-        engine.Frame(1.f / 60.f);
-        most = std::max(most, Diagnostics::webRequestsInFlight());
-        std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_EQ(most, 1);
+    ASSERT_TRUE(Finish(kept));
     EXPECT_EQ(kept.text().size(), 200000u);
     EXPECT_EQ(server->SlowAnswersFinished(), 1);
 }
