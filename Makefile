@@ -4,6 +4,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
+# A test that hangs fails after this many seconds instead of holding the run.
+TEST_TIMEOUT ?= 600
 
 .PHONY: all deps configure build run test bench sanitize asan tsan format clean promo clang-test fuzz fuzz-build
 
@@ -26,7 +28,7 @@ run: build
 
 ## Builds and runs every test through CTest; fails when no test ran.
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 ## The local promotion server (resources/promo over HTTP and HTTPS on 127.0.0.1) and the game
 ## against it through a generated settings file; ARGS pass options to the game.
@@ -44,20 +46,20 @@ asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 ## Thread sanitizer over the tests named Threads.* (work handed between threads), in build-tsan/.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
-	  ctest --output-on-failure --no-tests=error -R '^Threads\.' -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -R '^Threads\.' -j $(JOBS)
 
 ## The same build and tests with clang++ (the Android NDK's compiler), in build-clang/.
 clang-test: deps
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build build-clang -j $(JOBS)
-	cd build-clang && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	cd build-clang && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 ## libFuzzer targets (tests/fuzz) in build-fuzz/: each runs for FUZZ_SECONDS on a corpus in
 ## build-fuzz/corpus/<target>, seeded from the shipped files; a crash stops with its input saved
