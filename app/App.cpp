@@ -96,6 +96,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
     if (fs::exists(log, ec)) fs::rename(log, fs::path(data) / "kestrun.previous.log", ec);
     engine::Debug::SetLogFile(log.string());
 
+    engine::Debug::LogDebug("Packaged data: " + engine::Application::dataPath() +
+                            "; generated art and sound: " + engine::Application::generatedPath());
     engine::PlayerPrefs::Close();
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
