@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +39,21 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
+// Why a file cannot be written at `path` ("" when it can): its folder must exist and be writable,
+// and what is there already must be a regular file.
+std::string CannotWrite(const std::string& path) {
+    if (path.empty()) return "";
+    fs::path p(path);
+    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+    if (::access(folder.c_str(), W_OK) != 0) return "the folder '" + folder.string() + "' is not writable";
+    const auto status = fs::status(p, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
+    if (fs::exists(status) && ::access(p.c_str(), W_OK) != 0) return "it is not writable";
+    return "";
+}
+
 // The engine systems every app start has, in the order they take part in each frame phase.
 void InstallSystems(engine::Engine& engine, const Options& options) {
     // 2D physics: one world, stepped in the fixed steps, before any scene builds bodies.
@@ -90,11 +106,29 @@ AppSession::AppSession(const Options& options) : options_(options) {
         error_ = "cannot create the data folder '" + data + "'";
         return;
     }
+    // One game at a time on a data folder: a second one would overwrite the first's saves with its
+    // own older state and remove its temporaries while they are written.
+    long holder = 0;
+    std::string lockError;
+    if (!lock_.TryLock(data, kLockFileName, &lockError, &holder)) {
+        error_ = holder > 0 ? "the data folder '" + data + "' is in use by another Kestrun (process " +
+                                  std::to_string(holder) + "); close it first or start with another --data-dir"
+                            : "the data folder '" + data + "' cannot be locked: " + lockError;
+        return;
+    }
     // Keep the previous run's log beside the new one.
     std::error_code ec;
     fs::path log = fs::path(data) / "kestrun.log";
     if (fs::exists(log, ec)) fs::rename(log, fs::path(data) / "kestrun.previous.log", ec);
     engine::Debug::SetLogFile(log.string());
+
+    // Files the run must write at its end are checked now, so a run does not go for nothing.
+    for (const auto& [option, path] : {std::pair{"--record", options.recordFile}, {"--screenshot", options.screenshot}}) {
+        if (std::string why = CannotWrite(path); !path.empty() && !why.empty()) {
+            error_ = "cannot write " + std::string(option) + " '" + path + "': " + why;
+            return;
+        }
+    }
 
     engine::Debug::LogDebug("Packaged data: " + engine::Application::dataPath() +
                             "; generated art and sound: " + engine::Application::generatedPath());
@@ -151,17 +185,24 @@ AppSession::AppSession(const Options& options) : options_(options) {
         engine::InstallInputAndUI(*engine_);
         auto* input = engine_->GetSystem<engine::InputSystem>();
         if (!options.scriptFile.empty()) {
-            // An unreadable script is logged; the run goes on without it.
-            if (auto script = engine::InputScript::Load(options.scriptFile))
-                engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(*input, std::move(*script),
-                                                                          "Input script '" + options.scriptFile + "'"));
+            std::string why;
+            auto script = engine::InputScript::Load(options.scriptFile, &why);
+            if (!script) {
+                error_ = "cannot read the input script '" + options.scriptFile + "': " + why;
+                return;
+            }
+            engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(*input, std::move(*script),
+                                                                      "Input script '" + options.scriptFile + "'"));
         }
         if (!options.recordFile.empty())
             engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
     }
     // Last of the systems: its frame brackets the others' work, and it reads F3 from the input.
     engine_->AddSystem(std::make_unique<engine::DiagnosticsOverlay>())->SetEnabled(options.overlay);
-    game::ApplyStartOptions(options.level);
+    if (std::string why = game::ApplyStartOptions(options.level); !why.empty()) {
+        error_ = why;
+        return;
+    }
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.
     if (first != names.front()) engine_->LoadSceneNow(names.front());
@@ -189,17 +230,22 @@ int AppSession::Run() {
     loop.frames = options_.frames;
     loop.width = options_.width;
     loop.height = options_.height;
+    bool outputFailed = false;
     if (!options_.screenshot.empty()) {
-        loop.afterLastFrame = [this] {
+        loop.afterLastFrame = [this, &outputFailed] {
             auto* display = engine_->GetSystem<engine::Display>();
             std::string why;
-            if (!display || !display->SaveScreenshot(options_.screenshot, &why))
+            if (!display || !display->SaveScreenshot(options_.screenshot, &why)) {
                 engine::Debug::LogError("Screenshot '" + options_.screenshot + "' failed: " + (display ? why : "no display"));
+                outputFailed = true;
+            }
         };
     }
     int code = options_.headless ? engine::RunHeadless(*engine_, loop) : engine::RunWindowed(*engine_, loop);
-    if (auto* recorder = engine_->GetSystem<engine::ScriptRecorder>()) recorder->Save();
-    return code;
+    if (auto* recorder = engine_->GetSystem<engine::ScriptRecorder>(); recorder && !recorder->Save())
+        outputFailed = true;
+    // The output the run was started for is missing: a failure, like a bad option.
+    return code == 0 && outputFailed ? 2 : code;
 }
 
 int Main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/FileUtil.h"
 
 namespace engine {
 class Engine;
@@ -20,7 +21,9 @@ public:
     AppSession(const AppSession&) = delete;
     AppSession& operator=(const AppSession&) = delete;
 
-    /// False when start-up failed (unknown scene, unusable data folder); see error().
+    /// False when start-up failed (unknown scene, unusable data folder, a data folder in use by
+    /// another game, a level that cannot be played, an unreadable --script, a --record or
+    /// --screenshot that cannot be written); see error().
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     engine::Engine& engine() { return *engine_; }
@@ -30,7 +33,12 @@ public:
     /// Runs n headless frames (tests).
     void Step(int n = 1);
 
+    /// Held in the data folder while the session lives: a second game on the same folder is
+    /// refused at start (the lock goes with the process, even when it is killed).
+    static constexpr const char* kLockFileName = "kestrun.lock";
+
 private:
+    engine::FolderLock lock_;  // first member: released after everything else has shut down
     Options options_;
     std::string error_;
     std::unique_ptr<engine::Engine> engine_;

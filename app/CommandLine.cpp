@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/Application.h"
+#include "game/LevelSelector.h"
 
 namespace app {
 
@@ -120,8 +121,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--level") {
             if (!value(v)) return r;
             long n;
-            if (!ParseInt(v, 1, 100000, n)) {
-                r.error = "bad --level '" + v + "': expected a level number from 1";
+            if (!ParseInt(v, 1, LevelSelector::numberOfLevels, n)) {
+                r.error = "bad --level '" + v + "': expected a level number from 1 to " +
+                          std::to_string(LevelSelector::numberOfLevels);
                 return r;
             }
             o.level = static_cast<int>(n);

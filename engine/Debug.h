@@ -4,6 +4,8 @@
 // Every line goes to stderr (at or above the chosen level), to the log file when one is open,
 // and to every listener whatever the level, so a listener (the analytics facade) can pick out
 // errors even when the console is quiet. Listeners run on the thread that logged.
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,8 +33,15 @@ public:
     /// Lines below this level are not printed (listeners still hear them). Default Info.
     static void SetLevel(LogLevel level);
     static LogLevel GetLevel();
-    /// Appends every printed line to this file as well; empty path closes it.
+    /// Appends every printed line to this file as well; empty path closes it. Only a regular file
+    /// (or a new one) is opened: a FIFO or a device in its place is refused without blocking.
     static bool SetLogFile(const std::string& path);
+    /// A log file that would grow beyond this many bytes is moved to its previous-file name
+    /// (PreviousLogPath) and started afresh. Default kDefaultMaxLogBytes.
+    static void SetLogFileLimit(std::size_t maxBytes);
+    static constexpr std::size_t kDefaultMaxLogBytes = 8u << 20;
+    /// "dir/kestrun.log" -> "dir/kestrun.previous.log"; other names get ".previous" appended.
+    static std::string PreviousLogPath(const std::string& path);
 
     /// Returns an id for RemoveListener.
     static int AddListener(Listener listener);
@@ -50,6 +59,11 @@ private:
     static int nextId_;
     static LogLevel level_;
     static std::FILE* file_;
+    static std::string filePath_;
+    static std::size_t fileBytes_;
+    static std::size_t maxFileBytes_;
+
+    static std::FILE* OpenLogFile(const std::string& path, bool truncate);
 };
 
 }  // namespace engine

@@ -1,10 +1,16 @@
 #include "engine/FileUtil.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -80,6 +86,37 @@ bool WriteAll(const FileOps& ops, int fd, const std::string& contents, int& fail
     return true;
 }
 
+// Where a write to `path` lands: the end of its chain of symbolic links (a link is kept and its
+// target replaced). False when the chain is too long to follow.
+bool ResolveLinks(const std::string& path, std::string& resolved, std::string* error) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) {
+            resolved = p.string();
+            return true;
+        }
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) {
+            SetError(error, "cannot follow the link " + p.string() + ": " + ec.message());
+            return false;
+        }
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    SetError(error, "too many links to follow from " + path);
+    return false;
+}
+
+// A live process owns the temporary: kill(pid, 0) reaches it (or it exists under another user).
+bool ProcessAlive(long pid) {
+    if (pid <= 0 || pid > 0x7fffffff) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// A write never takes this long; a temporary this old is litter even if its pid was reused.
+constexpr auto kAbandonedAfter = std::chrono::hours(1);
+
 }  // namespace
 
 FileOps FileOps::System() {
@@ -98,7 +135,14 @@ ScopedFileOps::~ScopedFileOps() {
     ActiveOps() = std::move(previous_);
 }
 
-bool WriteFileDurably(const std::string& path, const std::string& contents, std::string* error) {
+bool WriteFileDurably(const std::string& requestedPath, const std::string& contents, std::string* error) {
+    std::string path;
+    if (!ResolveLinks(requestedPath, path, error)) return false;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        SetError(error, path + " is not a regular file; it is left as it is");
+        return false;
+    }
     std::string dir, name;
     SplitPath(path, dir, name);
     if (name.empty() || name == "." || name == "..") {
@@ -152,18 +196,41 @@ bool WriteFileDurably(const std::string& path, const std::string& contents, std:
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
+bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes, std::string* error) {
     out.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, ErrnoText(errno));
+        return false;
+    }
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        out.clear();
+        SetError(error, why);
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(ErrnoText(errno));
+    if (S_ISDIR(st.st_mode)) return fail("it is a folder");
+    if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
+    const std::string tooLong = "it is longer than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return fail(tooLong);
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[16384];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
-    // A folder opens fine and fails on the first read (EISDIR).
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) out.clear();
-    return ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(ErrnoText(errno));
+        }
+        if (n == 0) break;
+        // The size can grow while we read; the count of bytes read is what holds.
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) return fail(tooLong);
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 bool EnsureDirectory(const std::string& path) {
@@ -180,13 +247,77 @@ int RemoveStaleTemporaries(const std::string& path) {
     const std::string prefix = TemporaryPrefix(name);
     int removed = 0;
     std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<prefix><pid>-<sequence>": another process may be writing it right now.
+        long pid = 0;
+        const char* first = entry.data() + prefix.size();
+        const char* last = entry.data() + entry.size();
+        const auto parsed = std::from_chars(first, last, pid);
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(it->path(), timeError);
+        const bool recent = !timeError && now - written < kAbandonedAfter;
+        if (parsed.ec == std::errc() && *parsed.ptr == '-' && ProcessAlive(pid) && recent) continue;
         std::error_code removeError;
         if (std::filesystem::remove(it->path(), removeError)) ++removed;
     }
     return removed;
+}
+
+FolderLock::~FolderLock() {
+    Unlock();
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        Unlock();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FolderLock::TryLock(const std::string& folder, const std::string& lockName, std::string* error,
+                         long* holderPid) {
+    Unlock();
+    if (holderPid) *holderPid = 0;
+    const std::string path = JoinPath(folder.empty() ? "." : folder, lockName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        SetError(error, "cannot open the lock file " + path + ": " + ErrnoText(errno));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        if (failure == EWOULDBLOCK && holderPid) {
+            char text[32] = {};
+            const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+            long pid = 0;
+            if (n > 0 && std::from_chars(text, text + n, pid).ec == std::errc()) *holderPid = pid;
+        }
+        ::close(fd);
+        SetError(error, failure == EWOULDBLOCK ? "the folder is locked by another process"
+                                               : "cannot lock " + path + ": " + ErrnoText(failure));
+        return false;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The lock holds without the note of who holds it.
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FolderLock::Unlock() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // releases the flock
+    fd_ = -1;
 }
 
 }  // namespace engine

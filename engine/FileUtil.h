@@ -39,21 +39,53 @@ class ScopedFileOps {
 };
 
 /// Replaces `path` with `contents` so that a crash leaves either the old or the new file.
+/// A symbolic link stays a link: the file it points to is replaced. Anything there that is not a
+/// regular file (a folder, a FIFO, a device, also behind a link) is left alone and the write fails.
 /// On a failure before the rename the temporary is removed, the old file is untouched and false is
 /// returned with a reason in `error`. If only the final flush of the folder fails, the new file is
 /// already in place but may not survive a power cut: that is reported as a failure too, so the
 /// caller keeps its data marked unsaved and tries again later.
 bool WriteFileDurably(const std::string& path, const std::string& contents, std::string* error = nullptr);
 
-/// Reads the whole file into `out`. False when it cannot be opened or read (`out` is then empty).
-bool ReadFile(const std::string& path, std::string& out);
+/// What ReadFile takes at most unless told otherwise: far above any file the game writes or ships.
+inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
+
+/// Reads the whole file into `out`. Only regular files are read (a symbolic link is followed to
+/// one): a folder, a FIFO or a device is refused without blocking, and so is a file longer than
+/// `maxBytes`. False when it cannot be read (`out` is then empty, `error` says why).
+bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes = kDefaultReadLimit,
+              std::string* error = nullptr);
 
 /// Creates the folder and any missing parents. True when it exists as a folder afterwards.
 bool EnsureDirectory(const std::string& path);
 
 /// Removes temporaries that an interrupted WriteFileDurably of `path` left in its folder (a crash
-/// between creating and renaming one). Call it before the first write of a run. Returns how many
-/// were removed.
+/// between creating and renaming one). A temporary whose writing process is still alive is kept,
+/// so a second process on the same folder never loses a write in progress. Returns how many were
+/// removed.
 int RemoveStaleTemporaries(const std::string& path);
+
+/// An exclusive advisory lock on a folder (a lock file inside it, held with flock), released when
+/// the object goes away or the process ends, even by a crash. The lock file records the holder's
+/// process id for messages.
+class FolderLock {
+  public:
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    /// Takes the lock on `folder` without waiting. False when another holder has it (then
+    /// `holderPid` is its process id if known, else 0) or the lock file cannot be made (`error`).
+    bool TryLock(const std::string& folder, const std::string& lockName, std::string* error = nullptr,
+                 long* holderPid = nullptr);
+    bool locked() const { return fd_ >= 0; }
+    void Unlock();
+
+  private:
+    int fd_ = -1;
+};
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/PlayerPrefs.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "engine/Debug.h"
 #include "engine/FileUtil.h"
+#include "engine/JsonLimits.h"
 
 namespace engine {
 
@@ -43,6 +46,8 @@ void PlayerPrefs::Store::Open(const std::string& filePath) {
     if (dirty_) Debug::LogWarning("PlayerPrefs: opening " + filePath + " drops unsaved changes");
     values_.clear();
     dirty_ = false;
+    failedSaves_ = 0;
+    lastSaveError_.clear();
     path_ = filePath;
     if (path_.empty()) {
         Debug::LogError("PlayerPrefs: Open needs a file path; keeping preferences in memory only");
@@ -56,24 +61,38 @@ void PlayerPrefs::Store::Close() {
     if (dirty_) Debug::LogWarning("PlayerPrefs: closing with unsaved changes; they are lost");
     values_.clear();
     dirty_ = false;
+    failedSaves_ = 0;
+    lastSaveError_.clear();
     path_.clear();
 }
 
 void PlayerPrefs::Store::Load() {
-    std::string text;
-    if (!ReadFile(path_, text)) {
+    std::string text, why;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
         std::error_code ec;
-        if (std::filesystem::exists(path_, ec)) {
-            Debug::LogError("PlayerPrefs: cannot read " + path_ + "; starting with no preferences");
-        }
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, ec)))
+            Debug::LogError("PlayerPrefs: " + path_ + " is a link to nothing; starting with no preferences");
         return;  // a missing file is the first run
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A FIFO, a device or a folder in its place: never read, never replaced (Save refuses too).
+        Debug::LogError("PlayerPrefs: " + path_ +
+                        " is not a regular file; starting with no preferences and saving nothing over it");
+        return;
+    }
+    if (!ReadFile(path_, text, kMaxFileBytes, &why)) {
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+            MoveCorruptFileAside(why);
+        } else {
+            Debug::LogError("PlayerPrefs: cannot read " + path_ + " (" + why + "); starting with no preferences");
+        }
+        return;
     }
 
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::exception& e) {
-        MoveCorruptFileAside(e.what());
+    if (!ParseJsonBounded(text, doc, why)) {
+        MoveCorruptFileAside(why);
         return;
     }
     if (!doc.is_object()) {
@@ -115,9 +134,8 @@ void PlayerPrefs::Store::Load() {
             default:
                 break;
         }
-        Debug::LogWarning("PlayerPrefs: skipping key " + Quoted(key) + " in " + path_ +
-                          ": unsupported value " +
-                          value.dump(-1, ' ', false, Json::error_handler_t::replace).substr(0, 80));
+        Debug::LogWarning("PlayerPrefs: skipping key " + Quoted(key) + " in " + path_ + ": unsupported " +
+                          value.type_name() + " value");
     }
 }
 
@@ -237,6 +255,8 @@ bool PlayerPrefs::Store::Save() {
     std::string error;
     if (!WriteFileDurably(path_, Serialize(), &error)) {
         Debug::LogError("PlayerPrefs: cannot save " + path_ + ": " + error);
+        ++failedSaves_;
+        lastSaveError_ = error;
         return false;
     }
     dirty_ = false;
@@ -286,6 +306,12 @@ bool PlayerPrefs::Save() {
 }
 std::string PlayerPrefs::FilePath() {
     return Instance().FilePath();
+}
+int PlayerPrefs::FailedSaves() {
+    return Instance().FailedSaves();
+}
+std::string PlayerPrefs::LastSaveError() {
+    return Instance().LastSaveError();
 }
 
 }  // namespace engine

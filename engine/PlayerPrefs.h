@@ -17,9 +17,13 @@
 // number too large for a float is skipped with a warning; the other keys load. Strings that are not
 // valid UTF-8 are written with U+FFFD in place of the bad bytes.
 //
-// A file that does not parse, or whose root is not an object, is never overwritten silently: it is
-// renamed to "<file>.corrupt-<unix time>" (with "-2", "-3", ... appended if that name is taken), the
+// A file that does not parse, whose root is not an object, that is nested deeper than 64 levels or
+// longer than kMaxFileBytes is never overwritten silently: it is renamed to "<file>.corrupt-<unix time>" (with "-2", "-3", ... appended if that name is taken), the
 // error is logged and the store starts empty and usable.
+//
+// A symbolic link in place of the file is followed: the file it points to is read and replaced,
+// the link stays. Something that is not a regular file (a FIFO, a device, a folder) is neither read
+// nor replaced: the store starts empty and its saves fail.
 //
 // Saving goes through WriteFileDurably, so a crash or power cut during Save leaves the previous file
 // or the new one, never a broken one. A failed Save keeps everything in memory and still unsaved, so
@@ -27,6 +31,7 @@
 //
 // Threads: only the main thread uses the preference store; it has no locking.
 #include <map>
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -38,6 +43,10 @@ class PlayerPrefs {
     /// make their own to look at a file without disturbing it.
     class Store {
       public:
+        /// A preference file longer than this is damage: it is moved aside like one that does not
+        /// parse.
+        static constexpr std::size_t kMaxFileBytes = 8u << 20;
+
         /// Forgets what is in memory and loads `filePath` (missing file: empty store). Leftover
         /// temporaries of an interrupted save are removed.
         void Open(const std::string& filePath);
@@ -62,6 +71,9 @@ class PlayerPrefs {
         const std::string& FilePath() const { return path_; }
         /// True while there are changes that no Save has written.
         bool HasUnsavedChanges() const { return dirty_; }
+        /// Saves that failed since Open, and the reason of the latest (the app tells the player).
+        int FailedSaves() const { return failedSaves_; }
+        const std::string& LastSaveError() const { return lastSaveError_; }
 
       private:
         using Value = std::variant<int, float, std::string>;
@@ -74,6 +86,8 @@ class PlayerPrefs {
         std::map<std::string, Value> values_;
         std::string path_;
         bool dirty_ = false;
+        int failedSaves_ = 0;
+        std::string lastSaveError_;
     };
 
     /// Called at app start with <dataDir>/prefs.json.
@@ -95,6 +109,10 @@ class PlayerPrefs {
     /// False when the write failed (the changes stay in memory, still unsaved) or before Open.
     static bool Save();
     static std::string FilePath();
+    /// Saves that failed since the store was opened (a file that cannot be written: a folder in
+    /// its place, a full disk, a read-only folder), and the reason of the latest.
+    static int FailedSaves();
+    static std::string LastSaveError();
 
   private:
     static Store& Instance();

@@ -1,13 +1,12 @@
 #include "engine/Resources.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/FileUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -39,11 +38,12 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
         Debug::LogDebug("Resource not found: " + path);
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text, why;
+    if (!ReadFile(file, text, kDefaultReadLimit, &why)) {
+        Debug::LogWarning("Resource " + path + " cannot be read from " + file + ": " + why);
+        return std::nullopt;
+    }
+    return text;
 }
 
 void Resources::RegisterPrefab(const std::string& path, Prefab prefab) {

@@ -5,6 +5,7 @@
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "game/Accessibility.h"
 
 engine::WeakRef<CameraShake> CameraShake::Instance;
 
@@ -16,6 +17,7 @@ void CameraShake::Start() {
 
 engine::Routine CameraShake::Shake(float duration, float magnitude) {
     engine::Debug::Log("Camera shake....!!");
+    if (Accessibility::reducedMotion()) co_return;  // the view never shakes with reduced motion
     // The routine may run on another component: reach the shaken object only while it lives.
     engine::WeakRef<engine::Transform> shaken(transform());
     const engine::Vec3 original = transform()->localPosition();

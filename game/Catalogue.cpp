@@ -9,6 +9,8 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileUtil.h"
+#include "engine/JsonLimits.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/render/SpriteLibrary.h"
 #include "game/PrefsHandler.h"
@@ -20,10 +22,14 @@ std::map<std::string, std::string> ReadTrailIcons() {
     std::map<std::string, std::string> icons;
     std::filesystem::path manifest =
         std::filesystem::path(engine::Application::generatedPath()) / "sprites" / "manifest.json";
-    std::ifstream in(manifest);
-    if (!in) return icons;
+    std::string text, why;
+    if (!engine::ReadFile(manifest.string(), text, engine::kDefaultReadLimit, &why)) return icons;
+    nlohmann::json root;
+    if (!engine::ParseJsonBounded(text, root, why)) {
+        engine::Debug::LogWarning("Catalogue: sprite manifest unreadable: " + why);
+        return icons;
+    }
     try {
-        auto root = nlohmann::json::parse(in);
         for (const auto& s : root.at("sprites")) {
             if (s.value("kind", "") != "trailIcon" || !s.contains("item") || !s["item"].is_string()) continue;
             icons[s["item"].get<std::string>()] = s.value("name", "");

@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Accessibility.h"
 #include "game/AudioHandler.h"
 #include "game/CoinsHandler.h"
 #include "game/DragFromAnywhere.h"
@@ -150,6 +151,7 @@ void CheckCollision::GameOver() {
     IsGameOver = false;
     if (engine::GameObject* overlay = OverlayScreen.Get()) overlay->SetActive(false);
     if (engine::GameObject* panel = VictoryScreen.Get()) panel->SetActive(true);
+    CoinsHandler::UpdateScreen();  // the panel's own counter, now that the overlay's is hidden
     PlaySfx("LevelComplete");
     animatedStars = 0;
     StartRoutine(AddDelay());
@@ -165,7 +167,9 @@ void CheckCollision::AnimateStars() {
             slots && animatedStars < slots->childCount() ? slots->GetChild(animatedStars) : nullptr;
         if (!slot) engine::Debug::LogWarning("CheckCollision: no star slot " + std::to_string(animatedStars));
         const engine::Prefab* burstPrefab = engine::Resources::FindPrefab(kStarBurstPrefab);
-        if (burstPrefab && panel && panel->transform()->childCount() > 0) {
+        if (Accessibility::reducedMotion()) {
+            // Reduced motion: the stars fill without their bursts.
+        } else if (burstPrefab && panel && panel->transform()->childCount() > 0) {
             if (engine::GameObject* burst = engine::Instantiate(*burstPrefab)) {
                 burst->transform()->SetParent(panel->transform()->GetChild(0), false);
                 if (slot) burst->transform()->SetPosition(slot->position());
@@ -265,8 +269,25 @@ void CheckCollision::ShowRewardAd() {
 
 void CheckCollision::OnRewardAdSuccess() {
     engine::Debug::Log("Reward Ad Success");
+    const int before = CoinsHandler::GetCoins();
     CoinsHandler::CreditCoins(EARNED_COINS);
     if (auto* panel = RewardAdPanel.Get()) panel->SetActive(false);
+    // The panel shows what the doubling paid: the gain counts up to twice itself and the balance
+    // beside it to the new balance (saved already).
+    StartRoutine(DoublingCountUp(before, CoinsHandler::GetCoins()));
+}
+
+engine::Routine CheckCollision::DoublingCountUp(int balanceBefore, int balanceAfter) {
+    const int from = EARNED_COINS, to = 2 * EARNED_COINS;
+    CoinsHandler::ShowOnScreen(balanceBefore);
+    for (int step = 1; step <= kDoublingSteps; ++step) {
+        co_await engine::WaitForSeconds(kCountUpInterval);
+        if (engine::Text* label = ScoreText.Get())
+            label->text = "+" + std::to_string(from + (to - from) * step / kDoublingSteps);
+        const long long shown =
+            balanceBefore + static_cast<long long>(balanceAfter - balanceBefore) * step / kDoublingSteps;
+        CoinsHandler::ShowOnScreen(static_cast<int>(shown));
+    }
 }
 
 void CheckCollision::OnRewardAdFailed() {

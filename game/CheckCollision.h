@@ -92,6 +92,10 @@ class CheckCollision : public engine::Behaviour {
     void OnRewardAdSuccess();
     void OnRewardAdFailed();
 
+    /// Steps of the count-up that shows a doubling: the gain to twice the gain on ScoreText, the
+    /// balance from before to after on the coin counter, 0.04 s a step.
+    static constexpr int kDoublingSteps = 25;
+
     engine::Routine PanelDelay(float seconds);
     engine::Routine AddDelay();
     engine::Routine CountUpDelay();
@@ -100,5 +104,6 @@ class CheckCollision : public engine::Behaviour {
     bool goalReached() const { return goalReached_; }
 
   private:
+    engine::Routine DoublingCountUp(int balanceBefore, int balanceAfter);
     bool goalReached_ = false;
 };

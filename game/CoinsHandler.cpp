@@ -44,6 +44,10 @@ void CoinsHandler::DebitCoins(int cost) {
 }
 
 void CoinsHandler::UpdateScreen() {
+    ShowOnScreen(GetCoins());
+}
+
+void CoinsHandler::ShowOnScreen(int value) {
     engine::GameObject* counter = engine::GameObject::FindWithTag("Coins");
     if (!counter) {
         engine::Debug::Log("Coins Text not found");
@@ -55,5 +59,5 @@ void CoinsHandler::UpdateScreen() {
         engine::Debug::Log("Coins Text not found");
         return;
     }
-    text->text = std::to_string(GetCoins());
+    text->text = std::to_string(value);
 }

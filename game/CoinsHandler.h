@@ -12,4 +12,6 @@ public:
     static void DebitCoins(int cost);
     /// Shows the balance on the object tagged "Coins".
     static void UpdateScreen();
+    /// Shows `value` on the object tagged "Coins" (a counter counting towards the balance).
+    static void ShowOnScreen(int value);
 };

@@ -1,3 +1,4 @@
+#include "game/AccessibilityPanel.h"
 #include "game/GameManager.h"
 
 #include <string>
@@ -122,6 +123,8 @@ void GameManager::QuitConfirmed() {
 
 void GameManager::Update() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    // Back while the accessibility panel is open closes the panel (it hears the key itself).
+    if (AccessibilityPanel* panel = AccessibilityPanel::Instance.Get(); panel && panel->shown()) return;
     // Back on the home screen asks first; back again while asking keeps playing.
     if (quitPopUpShown()) {
         HideQuitPopUp();

@@ -25,6 +25,10 @@ const std::vector<GameText>& GameTexts::All() {
          "better.\n\nPlease read our privacy policy and agree to play."},
         {"privacy_link", "Read the privacy policy"},
         {"privacy_agree", "I AGREE"},
+        {"a11y_title", "ACCESSIBILITY"},
+        {"a11y_palette", "Colour-safe colours"},
+        {"a11y_motion", "Reduced motion"},
+        {"a11y_text", "Larger text"},
         {"ads_title", "ADS"},
         {"ads_body",
          "Personalised ads use your device's advertising ID to show ads that suit you. Switch them off to see "

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
+#include "engine/JsonLimits.h"
 #include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
@@ -130,40 +131,77 @@ std::function<std::string()> JsonSet_::RandomKeys() {
     return SeededKeys((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
 }
 
+namespace {
+
+// Reads record `key` of the level file. Returns "" with `record` holding it when the
+// record can be built, else why not. A level that cannot be built is never played: an empty board
+// with the ball on the target would "complete" at once and pay.
+std::string ReadPlayableRecord(const std::string& key, Json& record) {
+    record = Json();
+    using engine::JsonRecordFile;
+    JsonRecordFile::Record found = JsonRecordFile::Read("Json/save", key);
+    switch (found.status) {
+        case JsonRecordFile::Status::NoFile:
+            return "the level file Json/save is not found";
+        case JsonRecordFile::Status::NotAnObject:
+            return "the level file Json/save cannot be read: it does not parse or is not a JSON object";
+        case JsonRecordFile::Status::NoMember:
+            return "the level file has no record " + key;
+        case JsonRecordFile::Status::Found:
+            break;
+    }
+    std::string why;
+    if (!engine::ParseJsonInOrder(found.text, record, why))
+        return "the record " + key + " cannot be read: " + why;
+    if (!record.is_object() || !At(record, 0).is_object() || !At(record, 1).is_object())
+        return "the record " + key + " is damaged (it needs a tile part and a placement part)";
+    const Json& layers = At(At(record, 0), 0);
+    if ((layers.is_object() || layers.is_array()) && layers.size() > JsonSet_::kMaxBoardLayers)
+        return "the record " + key + " has " + std::to_string(layers.size()) + " layers, more than " +
+               std::to_string(JsonSet_::kMaxBoardLayers);
+    // The loader takes the obstacle lists by position, as member 2 of the placement part.
+    for (std::size_t list = 0; list < 2; ++list) {
+        const Json& entries = At(At(At(record, 1), 2), list);
+        if ((entries.is_object() || entries.is_array()) && entries.size() > JsonSet_::kMaxObstacles)
+            return "the record " + key + " has more than " + std::to_string(JsonSet_::kMaxObstacles) +
+                   " obstacles in one list";
+    }
+    std::size_t tiles = 0;
+    ForEachMember(layers, [&](const Json& layer) {
+        if (layer.is_object() || layer.is_array()) tiles += layer.size();
+    });
+    if (tiles > JsonSet_::kMaxBoardTiles)
+        return "the record " + key + " has " + std::to_string(tiles) + " tiles, more than the " +
+               std::to_string(JsonSet_::kMaxBoardTiles) + " a board may have";
+    return "";
+}
+
+}  // namespace
+
+std::string JsonSet_::WhyNotPlayable(const std::string& recordKey) {
+    Json record;
+    return ReadPlayableRecord(recordKey, record);
+}
+
 void JsonSet_::Start() {
     sceneName_ = "Level" + std::to_string(LevelSelector::SELECTED_LEVEL);
     engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, LevelSelector::SELECTED_LEVEL);
     engine::PlayerPrefs::Save();
-    Load();
+    if (Load()) return;
+    // Refused: nothing on the board may reach the goal, and the player goes back to choosing.
+    for (const char* tag : {"Striker", "Player"})
+        if (GameObject* go = GameObject::FindWithTag(tag)) go->SetActive(false);
+    if (engine::Engine* e = engine::Engine::CurrentOrNull(); e && e->HasScene(kRefusedLevelScene))
+        engine::SceneManager::LoadScene(kRefusedLevelScene);
 }
 
-void JsonSet_::Load() {
+bool JsonSet_::Load() {
     // 1. The level file: only this level's record is read and parsed (the file is checked and
     // indexed once, at the first level start).
-    using engine::JsonRecordFile;
-    JsonRecordFile::Record found = JsonRecordFile::Read("Json/save", sceneName_);
-    Json recordValue;
-    switch (found.status) {
-        case JsonRecordFile::Status::NoFile:
-            Debug::LogError("Level file Json/save not found; " + sceneName_ + " is built empty");
-            break;
-        case JsonRecordFile::Status::NotAnObject:
-            Debug::LogError("Level file Json/save is not a JSON object; " + sceneName_ + " is built empty");
-            break;
-        case JsonRecordFile::Status::Found:
-            recordValue = Json::parse(found.text, nullptr, false);
-            if (recordValue.is_discarded()) recordValue = Json();
-            break;
-        case JsonRecordFile::Status::NoMember:
-            break;
-    }
-    const Json& record = recordValue;
-    if (record.is_null() &&
-        (found.status == JsonRecordFile::Status::Found || found.status == JsonRecordFile::Status::NoMember)) {
-        // Read like a record of zeros: nothing is visible in the world, but the UI still works,
-        // so the player can leave the level.
-        Debug::LogWarning("Level file has no record " + sceneName_ +
-                          ": the board is empty (no tiles, camera size 0, board scale 0)");
+    Json record;
+    if (std::string why = ReadPlayableRecord(sceneName_, record); !why.empty()) {
+        Debug::LogError(sceneName_ + " cannot be played: " + why);
+        return false;
     }
     const Json& tilePart = At(record, 0);
     const Json& placement = At(record, 1);
@@ -262,6 +300,7 @@ void JsonSet_::Load() {
     }
     Debug::LogDebug("Loaded " + sceneName_ + ": " + std::to_string(layerIndex) + " layers, " +
                     std::to_string(tileCount) + " tiles, " + std::to_string(obstacleCount) + " obstacles");
+    return true;
 }
 
 bool JsonSet_::Save() {
@@ -275,7 +314,9 @@ bool JsonSet_::Save() {
             return false;
         }
         // An empty file holds nothing to lose; anything else must be a level file.
-        if (text.find_first_not_of(" \t\r\n") != std::string::npos) root = Json::parse(text, nullptr, false);
+        std::string why;
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos && !engine::ParseJsonInOrder(text, root, why))
+            root = Json::value_t::discarded;
         if (root.is_discarded() || !root.is_object()) {
             Debug::LogError("Level file " + savePath + " is not a JSON object; nothing saved");
             return false;

@@ -19,11 +19,20 @@
 //   obstacle list        {<k>: [x, y, angle about z in degrees], ...}            in order
 //
 // Numbers read as floats. "Position", "StrikerPosition" and "TargetPosition" may also be
-// {"x", "y", "z"} objects. Anything missing or of the wrong kind reads as zero, so a missing
-// record builds an empty board at the origin with camera size 0 and board scale 0 (logged). A tile
-// whose cell coordinate lies beyond 100000 is damage, not design: it is logged and left out.
+// {"x", "y", "z"} objects. Inside a record, anything missing or of the wrong kind reads as zero. A
+// tile whose cell coordinate lies beyond 100000 is damage, not design: it is logged and left out.
+//
+// A level that cannot be built is refused, never played as an empty board (whose ball would sit
+// on the target and "complete" it, paying coins): a level file that is missing, does not parse, is
+// nested deeper than 64 levels or is not an object; a missing record; a record that is not an
+// object with an object tile part and an object placement part; more than kMaxBoardTiles tiles,
+// kMaxBoardLayers layers or kMaxObstacles obstacles in a list.
+// Load then builds nothing and logs why; Start also switches the striker and the target off and
+// goes back to the level selection.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -55,11 +64,27 @@ class JsonSet_ : public engine::Behaviour {
     /// default; the level author installs SeededKeys so its output is reproducible.
     std::function<std::string()> memberKeys;
 
-    /// Selects the record of LevelSelector::SELECTED_LEVEL, remembers it as "LastLevel", loads it.
+    /// The most tiles (over all layers) a level may have; the largest shipped level has a few
+    /// hundred.
+    static constexpr std::size_t kMaxBoardTiles = 65536;
+    static constexpr std::size_t kMaxBoardLayers = 64;
+    /// In each of the two obstacle lists.
+    static constexpr std::size_t kMaxObstacles = 1024;
+    /// Where a refused level sends the player.
+    static constexpr const char* kRefusedLevelScene = "LevelScene";
+
+    /// Selects the record of LevelSelector::SELECTED_LEVEL, remembers it as "LastLevel", loads it;
+    /// a level that is refused sends the player back to the level selection.
     void Start() override;
     /// Builds the board of sceneName_: layers under this object, striker, target, obstacles,
-    /// camera size and this object's placement.
-    void Load();
+    /// camera size and this object's placement. False (logged, nothing built) when the level is
+    /// refused.
+    bool Load();
+    /// The same from a level file parsed already, for tools that build one board many times from
+    /// a file they trust (no refusal checks).
+    void Load(const nlohmann::ordered_json& root);
+    /// Why the record `recordKey` of the level file would be refused; "" when it can be played.
+    static std::string WhyNotPlayable(const std::string& recordKey);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.
     /// The file's other records stay where they are. False (logged) when the existing file
     /// does not parse, so a damaged level file is never overwritten.
@@ -69,4 +94,8 @@ class JsonSet_ : public engine::Behaviour {
     static std::function<std::string()> SeededKeys(std::uint64_t seed);
     /// GUID-form texts from a randomly seeded generator.
     static std::function<std::string()> RandomKeys();
+
+  private:
+    /// Builds the board from one level record.
+    void Build(const nlohmann::ordered_json& record);
 };

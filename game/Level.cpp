@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonLimits.h"
+
 std::string Level::ToJson() const {
     nlohmann::ordered_json j;
     j["levelNo"] = levelNo;
@@ -12,8 +14,9 @@ std::string Level::ToJson() const {
 }
 
 std::optional<Level> Level::FromJson(const std::string& text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    nlohmann::json j;
+    std::string why;
+    if (!engine::ParseJsonBounded(text, j, why, 8) || !j.is_object()) return std::nullopt;
     auto member = [&j](const char* key) {
         auto it = j.find(key);
         if (it == j.end() || !it->is_number_integer()) return 0;

@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
@@ -37,6 +38,14 @@ void PageSwiper::Start() {
         panelLocation = newLocation;
     }
     ShowPageDots();
+    // The keyboard's and controller's left and right at the edge of a page turn it.
+    if (auto* nav = engine::FocusNavigator::current()) {
+        engine::WeakRef<PageSwiper> self(this);
+        nav->AddEdgeHandler(this, [self](engine::Vec2 direction) {
+            PageSwiper* s = self.Get();
+            if (s && s->isActiveAndEnabled() && direction.x != 0) s->TurnPage(direction.x > 0 ? 1 : -1);
+        });
+    }
 }
 
 void PageSwiper::OnDrag(engine::PointerEventData& data) {
@@ -50,25 +59,30 @@ void PageSwiper::OnDrag(engine::PointerEventData& data) {
 
 void PageSwiper::OnEndDrag(engine::PointerEventData& data) {
     float percentage = (data.pressPosition.x - data.position.x) / ScreenWidth();
-    if (std::fabs(percentage) >= percentThreshold) {
-        newLocation = panelLocation;
-        bool changed = false;
-        if (percentage > 0 && currentPage < totalPages) {
-            currentPage += 1;
-            AudioHandler::LevelLastPage = currentPage;
-            engine::Debug::Log("Current Page: >>>>> " + std::to_string(currentPage));
-            newLocation += engine::Vec3{-ScreenWidth(), 0, 0};
-            changed = true;
-        } else if (percentage < 0 && currentPage > 1) {
-            currentPage -= 1;
-            AudioHandler::LevelLastPage = currentPage;
-            engine::Debug::Log("Current Page: <<<<<< " + std::to_string(currentPage));
-            newLocation += engine::Vec3{ScreenWidth(), 0, 0};
-            changed = true;
-        }
-        if (changed) panelLocation = newLocation;
+    int towards = 0;
+    if (std::fabs(percentage) >= percentThreshold) towards = percentage > 0 ? 1 : -1;
+    TurnPage(towards);
+}
+
+void PageSwiper::TurnPage(int towards) {
+    newLocation = panelLocation;
+    bool changed = false;
+    if (towards > 0 && currentPage < totalPages) {
+        currentPage += 1;
+        AudioHandler::LevelLastPage = currentPage;
+        engine::Debug::Log("Current Page: >>>>> " + std::to_string(currentPage));
+        newLocation += engine::Vec3{-ScreenWidth(), 0, 0};
+        changed = true;
+    } else if (towards < 0 && currentPage > 1) {
+        currentPage -= 1;
+        AudioHandler::LevelLastPage = currentPage;
+        engine::Debug::Log("Current Page: <<<<<< " + std::to_string(currentPage));
+        newLocation += engine::Vec3{ScreenWidth(), 0, 0};
+        changed = true;
     }
+    if (changed) panelLocation = newLocation;
     ShowPageDots();
+    if (glide_) StopRoutine(glide_);
     glide_ = StartRoutine(SmoothMove(transform()->position(), panelLocation, easing));
 }
 

@@ -37,6 +37,8 @@ class PageSwiper : public engine::Behaviour, public engine::IDragHandler, public
 
     void OnDrag(engine::PointerEventData& data) override;
     void OnEndDrag(engine::PointerEventData& data) override;
+    /// Glides to the next page (towards > 0), the previous one (< 0) or back to the current one.
+    void TurnPage(int towards);
     /// Glides the strip from startPos to endPos in `seconds`, smoothstep-shaped.
     engine::Routine SmoothMove(engine::Vec3 startPos, engine::Vec3 endPos, float seconds);
     /// Lights the dot of the current page.

@@ -83,6 +83,11 @@ void SettingsController::OpenSettings() {
         engine::Vec2 p = Position2D(sfx);
         TweenMove(sfx, p, {p.x, p.y - kSfxSlide * SpriteHeight(sfx)}, kSlideSeconds);
     }
+    if (engine::GameObject* access = accessibilityButton.Get()) {
+        engine::Vec2 p = Position2D(access);
+        float h = SpriteHeight(access);
+        TweenMove(access, p, {p.x + kAccessibilitySlide * h, p.y - kMusicSlide * h}, kSlideSeconds);
+    }
 }
 
 void SettingsController::CloseSettings() {
@@ -92,6 +97,8 @@ void SettingsController::CloseSettings() {
         TweenMove(music, Position2D(music), originalPos, kSlideSeconds);
     if (engine::GameObject* sfx = sfxButton.Get())
         TweenMove(sfx, Position2D(sfx), originalPos, kSlideSeconds);
+    if (engine::GameObject* access = accessibilityButton.Get())
+        TweenMove(access, Position2D(access), originalPos, kSlideSeconds);
 }
 
 void SettingsController::TweenMove(engine::GameObject* gameObj, engine::Vec2 start, engine::Vec2 end,
@@ -141,9 +148,11 @@ void SettingsController::ResetButton() {
 }
 
 void SettingsController::RemoveListeners() {
-    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get()}, false);
+    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
+                 false);
 }
 
 void SettingsController::AddListeners() {
-    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get()}, true);
+    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
+                 true);
 }

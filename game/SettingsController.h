@@ -22,10 +22,16 @@ class SettingsController : public engine::Behaviour {
     /// How far the buttons slide, in heights of their own sprite.
     static constexpr float kMusicSlide = 1.3f;
     static constexpr float kSfxSlide = 2.4f;
+    /// The accessibility button slides to the right of the music button (under the rate-us
+    /// button beside the settings button), this many of its heights across and kMusicSlide down.
+    static constexpr float kAccessibilitySlide = 1.31f;
 
     /// True while the panel is closed.
     bool buttonClosed = true;
     engine::WeakRef<engine::GameObject> settingsButton, musicButton, sfxButton, settingsBg, rate_Us;
+    /// The third button of the cluster, opening the accessibility panel; it slides and rests with
+    /// the other two and takes no taps during a slide either. Optional.
+    engine::WeakRef<engine::GameObject> accessibilityButton;
     /// Rest position of the slid buttons; (0, 0) until the first press takes it.
     engine::Vec2 originalPos;
 

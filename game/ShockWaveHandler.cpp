@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/Accessibility.h"
 #include "game/AudioHandler.h"
 #include "game/CameraShake.h"
 
@@ -18,6 +19,11 @@ void ShockWaveHandler::Start() {
 }
 
 void ShockWaveHandler::OnCollisionEnter2D(engine::Collision2D& collision) {
+    // Reduced motion: the hit is heard, not flashed, and the view stays still.
+    if (Accessibility::reducedMotion()) {
+        PlayAudio(1);
+        return;
+    }
     engine::GameObject* burst = engine::Instantiate(kBurstPrefab, transform()->position());
     particleSystemObj = burst ? burst->GetComponentInChildren<engine::ParticleSystem>() : nullptr;
     PlayParticle(collision);

@@ -1,12 +1,14 @@
 #include "plugin/OrvoPluginConfig.h"
 
 #include <array>
-#include <fstream>
+#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <system_error>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/FileUtil.h"
+#include "engine/JsonLimits.h"
 #include "engine/StaticResets.h"
 #include "sdk/ads/AdFill.h"
 #include "sdk/ads/AdNetwork.h"
@@ -284,29 +286,27 @@ void OrvoPluginConfig::ResetToDefaults() {
 }
 
 int OrvoPluginConfig::LoadSettings(const std::string& path, bool required) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (required) {
-            engine::Debug::LogWarning("Settings: cannot read '" + path + "'; using the built-in settings");
+    std::string text, why;
+    if (!engine::ReadFile(path, text, kMaxSettingsBytes, &why)) {
+        std::error_code ec;
+        if (required || std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+            engine::Debug::LogWarning("Settings: cannot read '" + path + "' (" + why +
+                                      "); using the built-in settings");
         } else {
             engine::Debug::LogDebug("Settings: no '" + path + "'; using the built-in settings");
         }
         return 0;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ApplySettings(text.str(), path);
+    return ApplySettings(text, path);
 }
 
 int OrvoPluginConfig::ApplySettings(const std::string& jsonText, const std::string& origin) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own message quotes the text near the fault, which may be a key: give the
-        // position only.
-        engine::Debug::LogWarning("Settings: '" + origin + "' is not valid JSON (byte " +
-                                  std::to_string(e.byte) + "); using the built-in settings");
+    // The parser's own message quotes the text near the fault, which may be a key: the reason
+    // gives the position only.
+    if (std::string why; !engine::ParseJsonBounded(jsonText, doc, why)) {
+        engine::Debug::LogWarning("Settings: '" + origin + "' cannot be used: " + why +
+                                  "; using the built-in settings");
         return 0;
     }
     if (!doc.is_object()) {

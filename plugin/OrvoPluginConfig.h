@@ -11,6 +11,7 @@
 // upper-case letters or digits (or empty, which leaves the analytics SDK unstarted), the mailbox
 // an e-mail address, the ad settings their own forms (numbers may be JSON numbers). A bad value keeps the default with a warning. Keys never appear in the log,
 // not even masked ones that were accepted; a rejected key is shown masked only.
+#include <cstddef>
 #include <string>
 
 #include "engine/net/WebRequest.h"
@@ -68,9 +69,13 @@ class OrvoPluginConfig {
     /// The web settings above as the engine takes them.
     static engine::WebSettings WebRequestSettings();
 
+    /// A settings file longer than this is not read.
+    static constexpr std::size_t kMaxSettingsBytes = 1u << 20;
+
     /// Applies the settings file at path over the defaults. A missing file is normal unless
-    /// required (a file named on the command line), then it is a warning. A file that is not a
-    /// JSON object is a warning and changes nothing. Returns how many values it set.
+    /// required (a file named on the command line), then it is a warning. A file that cannot be
+    /// used (not a regular file, too long, not JSON, nested too deep, a number out of range, not
+    /// an object) is a warning and changes nothing. Returns how many values it set.
     static int LoadSettings(const std::string& path, bool required);
     /// Same for settings text; origin names it in log lines.
     static int ApplySettings(const std::string& jsonText, const std::string& origin);

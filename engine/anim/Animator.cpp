@@ -1,9 +1,11 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -65,6 +67,9 @@ bool Animator::TakeTransition() {
     return false;
 }
 
+float Animator::loopingSpeed = 1;
+KESTRUN_STATIC_RESET(AnimatorLoopingSpeed, [] { Animator::loopingSpeed = 1; });
+
 void Animator::Update() {
     if (current_.empty()) {
         if (entry_.empty()) return;
@@ -79,7 +84,7 @@ void Animator::Update() {
     const int mark = enterCount_;
 
     if (clip.loop) {
-        time_ += dt;
+        time_ += dt * std::max(loopingSpeed, 0.f);
         if (clip.length > 0 && time_ >= clip.length) {
             FireEvents(before, clip.length);
             if (enterCount_ != mark) return;

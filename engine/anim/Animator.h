@@ -28,6 +28,8 @@ class Animator : public Behaviour {
   public:
     /// Runs on real time instead of game time (menus that animate while the game is paused).
     bool unscaledTime = false;
+    /// Speed of every looping state (pulses, idle loops): 1 as authored; reduced motion slows it.
+    static float loopingSpeed;
 
     /// Adds or replaces a state named after its clip. The first state added is the entry state.
     void AddState(AnimationClip clip);

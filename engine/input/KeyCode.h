@@ -74,6 +74,7 @@ enum class KeyCode : int {
     RightControl = SDLK_RCTRL,
     LeftAlt = SDLK_LALT,
     RightAlt = SDLK_RALT,
+    KeypadEnter = SDLK_KP_ENTER,
 };
 
 /// SDL's key names ("Escape", "R", "Space", "Up", ...), case-insensitive. False for unknown names.

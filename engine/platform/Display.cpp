@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "engine/platform/RendererProbe.h"
+#include "engine/platform/SystemInfo.h"
 #include "engine/render/Graphics.h"
 
 namespace engine {
@@ -62,6 +63,8 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
     }
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // SDL names the renderer (its drawing back end), not the card, and tells no video memory.
+    SystemInfo::SetGraphicsDevice(info.name ? std::string("SDL ") + info.name + " renderer" : "", 0);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     if (!headless)
         Debug::LogDebug(std::string("Renderer: ") + info.name +

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/platform/Display.h"
+#include "engine/input/Screen.h"
 
 namespace engine {
 
@@ -15,12 +15,6 @@ namespace {
 constexpr float kMinSize = 1e-4f;
 constexpr float kMinDepth = 1e-4f;
 
-const Display* OpenDisplay() {
-    Engine* e = Engine::CurrentOrNull();
-    const Display* d = e ? e->GetSystem<Display>() : nullptr;
-    return d && d->isOpen() && d->width() > 0 && d->height() > 0 ? d : nullptr;
-}
-
 }  // namespace
 
 Camera* Camera::main() {
@@ -29,14 +23,14 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+// The screen's size: the open display's, else the one set for runs without one (540 x 960 unless
+// --size says otherwise), which is also what pointer input and the UI use.
 float Camera::pixelWidth() const {
-    const Display* d = OpenDisplay();
-    return static_cast<float>(d ? d->width() : kDesignWidth);
+    return static_cast<float>(Screen::width());
 }
 
 float Camera::pixelHeight() const {
-    const Display* d = OpenDisplay();
-    return static_cast<float>(d ? d->height() : kDesignHeight);
+    return static_cast<float>(Screen::height());
 }
 
 Vec3 Camera::WorldToCamera(Vec3 world) const {

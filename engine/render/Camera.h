@@ -7,8 +7,9 @@
 // Coordinates: screen = pixels with (0,0) at the bottom left of the window (y up), as pointer
 // input reports them; viewport = 0..1 over the camera's rect (the whole window); world = scene
 // units. The z of a screen or viewport point is the distance in front of the camera along its
-// view axis. The pixel size is the Display's when one is open, else the 540 x 960 design size,
-// so headless logic converts the same way on every machine.
+// view axis. The pixel size is the Screen's: the Display's when one is open, else the size set
+// for runs without one (540 x 960 by default), so headless logic converts the same way on every
+// machine and the world agrees with the UI at every window size.
 #include "engine/Component.h"
 #include "engine/Math.h"
 

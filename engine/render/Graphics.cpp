@@ -6,8 +6,12 @@
 #include <unordered_map>
 
 #include "engine/Debug.h"
+#include "engine/StaticResets.h"
 
 namespace engine {
+
+KESTRUN_STATIC_RESET(GraphicsTintMap, [] { Graphics::SetTintMap(nullptr); });
+
 
 struct GraphicsCache {
     std::unordered_map<std::string, SDL_Texture*> textures;  // by file; nullptr: could not load
@@ -126,6 +130,7 @@ SDL_Texture* Graphics::RenderTarget(int slot, int width, int height, bool* creat
 }
 
 Color Graphics::Scaled(Color c) const {
+    if (tintMap_) c = tintMap_(c);
     return colorScale_ == 1 ? c : Color{c.r * colorScale_, c.g * colorScale_, c.b * colorScale_, c.a};
 }
 

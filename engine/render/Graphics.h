@@ -79,6 +79,12 @@ public:
     /// Copies, fills and geometry batches handed to SDL since the run started, counted at every
     /// SDL draw call of the engine (the diagnostics overlay shows the count per frame).
     static long drawCallCount() { return drawCalls_; }
+
+    /// A map every tint goes through before it is drawn (a second palette); nullptr for none.
+    /// Texture pixels are not mapped, only the colours they are drawn with (and text colours).
+    using TintMap = Color (*)(Color);
+    static void SetTintMap(TintMap map) { tintMap_ = map; }
+    static Color MapTint(Color c) { return tintMap_ ? tintMap_(c) : c; }
     static void CountDrawCall() { ++drawCalls_; }
 
     /// Destroys every texture cached for the renderer. Call before destroying the renderer (a
@@ -96,6 +102,7 @@ private:
     float colorScale_ = 1;
     std::vector<SDL_Vertex> scratch_;
     static inline long drawCalls_ = 0;
+    static inline TintMap tintMap_ = nullptr;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/FileUtil.h"
+#include "engine/JsonLimits.h"
 #include "engine/StaticResets.h"
 
 namespace engine {
@@ -69,7 +70,9 @@ bool UsableName(const std::string& name) {
 }
 
 void Parse(Library& lib, const std::string& manifestPath, const std::string& text) {
-    Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    Json root;
+    std::string why;
+    if (!ParseJsonBounded(text, root, why)) root = Json::value_t::discarded;
     if (root.is_discarded() || !root.is_object() || !root.contains("sprites") ||
         !root["sprites"].is_array()) {
         Debug::LogError("Sprite manifest '" + manifestPath +

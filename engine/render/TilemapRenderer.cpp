@@ -46,6 +46,13 @@ void TilemapRenderer::Draw(Graphics& g, const Camera& camera) {
 
     const Camera::Projection proj = camera.projection();
     const Mat4 m = transform()->localToWorldMatrix();
+    // Corners go to whole pixels of the target being drawn (the glow pass draws at a fraction of
+    // the frame's size through the renderer's scale): neighbouring cells then share their edges
+    // exactly there too, with neither gaps nor doubled columns, which would show as seams.
+    float snapX = 1, snapY = 1;
+    SDL_RenderGetScale(g.sdl(), &snapX, &snapY);
+    if (!(snapX > 0)) snapX = 1;
+    if (!(snapY > 0)) snapY = 1;
     for (const Group& group : groups_) {
         vertices_.clear();
         indices_.clear();
@@ -63,7 +70,7 @@ void TilemapRenderer::Draw(Graphics& g, const Camera& camera) {
                 Vec3 p = proj.ToPixels(m.MultiplyPoint(local[i]));
                 usable = (proj.orthographic || p.z > 0) && std::isfinite(p.x) && std::isfinite(p.y);
                 // Whole pixels: neighbouring cells share their edges exactly, with no seams.
-                q[i] = {std::round(p.x), std::round(p.y)};
+                q[i] = {std::round(p.x * snapX) / snapX, std::round(p.y * snapY) / snapY};
                 minX = std::min(minX, p.x);
                 maxX = std::max(maxX, p.x);
                 minY = std::min(minY, p.y);

@@ -64,10 +64,34 @@ bool ParseFloat(const std::string& s, float& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
+// Whole numbers of frames, frame numbers and ids: beyond InputScript::kMaxFrame is refused, so
+// no sum of them overflows.
 bool ParseLong(const std::string& s, long& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v > InputScript::kMaxFrame ||
+        v < -InputScript::kMaxFrame)
+        return false;
+    out = v;
+    return true;
+}
+
+// Characters that end a bare word, so a key name holding one is written quoted.
+bool NeedsQuotes(const std::string& name) {
+    return name.empty() || std::any_of(name.begin(), name.end(), [](unsigned char c) {
+               return std::isspace(c) || c == '#' || c == '"' || c == ',' || c < 0x20 || c == 0x7F;
+           }) || name[0] == '@' || name == "frames" || name == "code";
+}
+
+std::string FormatKey(KeyCode key) {
+    const std::string name = KeyCodeName(key);
+    KeyCode back = KeyCode::None;
+    // A name that does not lead back to the same key, or cannot be quoted, is written as its code.
+    if (name.find('"') != std::string::npos || !KeyCodeFromName(name, back) || back != key ||
+        std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        return "code " + std::to_string(static_cast<long long>(key));
+    return NeedsQuotes(name) ? "\"" + name + "\"" : name;
 }
 
 bool ParsePoint(const std::string& s, Vec2& out) {
@@ -77,7 +101,7 @@ bool ParsePoint(const std::string& s, Vec2& out) {
 }
 
 std::string FormatNumber(float v) {
-    char buf[32];
+    char buf[64];  // FLT_MAX has 39 digits before the point
     double r = std::round(static_cast<double>(v) * 100.0) / 100.0;
     if (r == 0) r = 0;  // no "-0"
     std::snprintf(buf, sizeof buf, "%.2f", r);
@@ -131,7 +155,7 @@ class LineParser {
         return true;
     }
 
-    /// An optional "frames N" (N >= 0).
+    /// An optional "frames N" (0 <= N <= kMaxFrame).
     bool OptionalFrames(int& out, std::string& error) {
         if (!Peek("frames")) return true;
         ++i_;
@@ -194,11 +218,13 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         }
         if (word->text == "screen" && !absolute) {
             const Token* size = p.Next();
-            int w = 0, h = 0;
-            char x = 0;
-            if (!size || std::sscanf(size->text.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w <= 0 ||
-                h <= 0 || !p.AtEnd()) {
-                error = "'screen' needs a size WxH such as 540x960";
+            long w = 0, h = 0;
+            const size_t x = size ? size->text.find('x') : std::string::npos;
+            if (!size || size->quoted || x == std::string::npos || !ParseLong(size->text.substr(0, x), w) ||
+                !ParseLong(size->text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreenSide ||
+                h > kMaxScreenSide || !p.AtEnd()) {
+                error = "'screen' needs a size WxH such as 540x960 (" + std::to_string(kMaxScreenSide) +
+                        " at most)";
                 fail();
                 continue;
             }
@@ -211,13 +237,20 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             if (d && !d->quoted) {
                 float seconds;
                 if (d->text.size() > 1 && d->text.back() == 's' &&
-                    ParseFloat(d->text.substr(0, d->text.size() - 1), seconds) && seconds >= 0)
-                    frames = std::lround(seconds * kFramesPerSecond);
+                    ParseFloat(d->text.substr(0, d->text.size() - 1), seconds) && seconds >= 0 &&
+                    static_cast<double>(seconds) * kFramesPerSecond <= static_cast<double>(kMaxFrame))
+                    frames = std::lround(static_cast<double>(seconds) * kFramesPerSecond);
                 else if (!ParseLong(d->text, frames))
                     frames = -1;
             }
             if (frames < 0 || !p.AtEnd()) {
-                error = "'wait' needs frames (wait 30) or seconds (wait 2.5s)";
+                error = "'wait' needs frames (wait 30) or seconds (wait 2.5s), at most " +
+                        std::to_string(kMaxFrame) + " frames";
+                fail();
+                continue;
+            }
+            if (start + frames > kMaxFrame) {
+                error = "the wait ends after frame " + std::to_string(kMaxFrame);
                 fail();
                 continue;
             }
@@ -291,7 +324,19 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         } else if (w == "key") {
             cmd.kind = ScriptCommand::Kind::Key;
             const Token* n = p.Next();
-            if (!n || !KeyCodeFromName(n->text, cmd.key)) {
+            if (n && !n->quoted && n->text == "code") {
+                // "key code N": a key by its number, for keys whose name cannot be written.
+                const Token* code = p.Next();
+                long long value = 0;
+                const char* end = code ? code->text.data() + code->text.size() : nullptr;
+                if (!code || code->quoted || std::from_chars(code->text.data(), end, value).ptr != end ||
+                    code->text.empty() || value <= 0 || value > 0x7FFFFFFF) {
+                    error = "'key code' needs a key number";
+                    ok = false;
+                } else {
+                    cmd.key = static_cast<KeyCode>(value);
+                }
+            } else if (!n || !KeyCodeFromName(n->text, cmd.key)) {
                 error = n ? "unknown key '" + n->text + "'" : "'key' needs a key name";
                 ok = false;
             }
@@ -311,16 +356,22 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             continue;
         }
         cmd.frame = start;
+        if (cmd.lastFrame() > kMaxFrame) {
+            error = "the command ends after frame " + std::to_string(kMaxFrame);
+            fail();
+            continue;
+        }
         cursor = cmd.lastFrame() + 1;
         script.commands.push_back(std::move(cmd));
     }
     return script;
 }
 
-std::optional<InputScript> InputScript::Load(const std::string& path) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-        Debug::LogError("Input script '" + path + "' cannot be read");
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* why) {
+    std::string text, reason;
+    if (!ReadFile(path, text, kMaxFileBytes, &reason)) {
+        Debug::LogError("Input script '" + path + "' cannot be read: " + reason);
+        if (why) *why = reason;
         return std::nullopt;
     }
     return Parse(text, "Input script '" + path + "'");
@@ -364,7 +415,7 @@ std::string InputScript::ToText() const {
                 line += "wheel " + FormatNumber(c.wheel);
                 break;
             case ScriptCommand::Kind::Key:
-                line += "key " + KeyCodeName(c.key);
+                line += "key " + FormatKey(c.key);
                 if (c.holdFrames != 1) line += " frames " + std::to_string(c.holdFrames);
                 break;
             case ScriptCommand::Kind::Quit:

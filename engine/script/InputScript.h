@@ -18,7 +18,9 @@
 //   tap 270,480 frames 5           release 5 frames after the press (frames 0: same frame)
 //   press X,Y / move X,Y / release X,Y     single pointer events
 //   wheel 1                        wheel notches (negative: backwards)
-//   key Escape                     key down, and up one frame later ("frames N" to hold)
+//   key Escape                     key down, and up one frame later ("frames N" to hold); a
+//                                  name with blanks or '#' is quoted ("Left Shift", "#"), and
+//                                  "key code N" gives a key by its number
 //   wait 30 / wait 2.5s            the next command starts 30 frames (2.5 s at 60 fps) later
 //   quit                           ends the run
 //
@@ -29,7 +31,9 @@
 // Frames: "@N" gives a command's first frame. Without it a command starts the frame after the
 // previous command's last event (or after a wait); the first starts on frame 1. Commands with
 // "@" may overlap (two fingers). A line that cannot be read is logged with its line number and
-// skipped; the rest of the script still runs.
+// skipped; the rest of the script still runs. No command may end after frame kMaxFrame (about 190
+// days at 60 fps), which keeps every frame count and sum far inside the integer range.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +47,10 @@ class InputScript {
   public:
     /// Frames a "wait Ns" second stands for.
     static constexpr int kFramesPerSecond = 60;
+    /// The last frame a command may reach; counts and frame numbers beyond it are refused.
+    static constexpr long kMaxFrame = 1000000000;
+    /// The largest side a "screen WxH" line may give.
+    static constexpr long kMaxScreenSide = 100000;
 
     std::vector<ScriptCommand> commands;
     /// From a "screen WxH" line; zero when the script has none.
@@ -52,8 +60,12 @@ class InputScript {
 
     /// sourceName names the script in log lines.
     static InputScript Parse(const std::string& text, const std::string& sourceName = "input script");
-    /// Reads and parses a file; nothing (logged) when it cannot be read.
-    static std::optional<InputScript> Load(const std::string& path);
+    /// A script file longer than this is not read.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+    /// Reads and parses a file; nothing (logged, `why` says why) when it cannot be read: missing,
+    /// not a regular file, longer than kMaxFileBytes.
+    static std::optional<InputScript> Load(const std::string& path, std::string* why = nullptr);
 
     /// The text form, every command with its "@frame"; Parse reads it back to the same commands.
     std::string ToText() const;

@@ -47,6 +47,39 @@ void ScriptPlayer::Feed(long frame) {
     }
 }
 
+void ScriptPlayer::StepDrag(const std::shared_ptr<DragCursor>& d, int index, long now) {
+    InputSystem& in = input_;
+    // Every event of the drag that falls on this frame, in order; then wait for the next one.
+    while (d->segment < d->segmentFrames.size()) {
+        const Vec2 a = d->points[d->segment], b = d->points[d->segment + 1];
+        const int n = d->segmentFrames[d->segment];
+        if (n == 0) {
+            if (d->frame > now) break;
+            in.InjectMove(b, d->pointerId);
+            ++d->segment;
+            continue;
+        }
+        if (d->frame + d->step + 1 > now) break;
+        ++d->step;
+        in.InjectMove(Vec2::Lerp(a, b, static_cast<float>(d->step) / static_cast<float>(n)), d->pointerId);
+        if (d->step == n) {
+            d->frame += n;
+            d->step = 0;
+            ++d->segment;
+        }
+    }
+    if (d->segment >= d->segmentFrames.size()) {
+        if (d->frame > now) {
+            At(d->frame, index, [this, d, index](long frame) { StepDrag(d, index, frame); });
+            return;
+        }
+        in.InjectRelease(d->points.back(), d->pointerId);
+        return;
+    }
+    const long next = d->segmentFrames[d->segment] == 0 ? d->frame : d->frame + d->step + 1;
+    At(next, index, [this, d, index](long frame) { StepDrag(d, index, frame); });
+}
+
 bool ScriptPlayer::Resolve(const ScriptTarget& t, const ScriptCommand& cmd, Vec2& out) const {
     if (!t.named) {
         out = t.point;
@@ -106,22 +139,14 @@ void ScriptPlayer::Start(const ScriptCommand& c, int index, long f) {
             break;
         case ScriptCommand::Kind::Drag: {
             in.InjectPress(pts[0], id);
-            long t = f;
-            for (size_t s = 0; s + 1 < pts.size(); ++s) {
-                Vec2 a = pts[s], b = pts[s + 1];
-                int n = c.segmentFrames[s];
-                if (n == 0) {
-                    At(t, index, [&in, b, id](long) { in.InjectMove(b, id); });
-                    continue;
-                }
-                for (int k = 1; k <= n; ++k) {
-                    Vec2 p = Vec2::Lerp(a, b, static_cast<float>(k) / static_cast<float>(n));
-                    At(t + k, index, [&in, p, id](long) { in.InjectMove(p, id); });
-                }
-                t += n;
-            }
-            Vec2 last = pts.back();
-            At(t, index, [&in, last, id](long) { in.InjectRelease(last, id); });
+            // One move a frame, each scheduling the next: a drag over a billion frames holds one
+            // pending event, not a billion.
+            auto drag = std::make_shared<DragCursor>();
+            drag->points = std::move(pts);
+            drag->segmentFrames = c.segmentFrames;
+            drag->pointerId = id;
+            drag->frame = f;
+            StepDrag(drag, index, f);
             break;
         }
         case ScriptCommand::Kind::Wheel:

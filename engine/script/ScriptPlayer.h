@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/script/InputScript.h"
@@ -35,6 +36,18 @@ class ScriptPlayer : public EngineSystem {
     void Start(const ScriptCommand& cmd, int index, long frame);
     bool Resolve(const ScriptTarget& t, const ScriptCommand& cmd, Vec2& out) const;
     void At(long frame, int index, std::function<void(long)> fn);
+
+    /// Where a drag being played has got to.
+    struct DragCursor {
+        std::vector<Vec2> points;
+        std::vector<int> segmentFrames;
+        int pointerId = 0;
+        size_t segment = 0;  // the segment being played
+        long frame = 0;      // the frame its first step counts from
+        int step = 0;        // steps of it already injected
+    };
+    /// Injects the drag's events due by `now`, then schedules itself for the next one.
+    void StepDrag(const std::shared_ptr<DragCursor>& drag, int index, long now);
 
     InputSystem& input_;
     InputScript script_;

@@ -4,12 +4,17 @@
 #include <exception>
 
 #include "engine/Debug.h"
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 
 namespace engine {
 
+float TweenSystem::durationScale = 1;
+KESTRUN_STATIC_RESET(TweenDurationScale, [] { TweenSystem::durationScale = 1; });
+
 void TweenSystem::Start(TweenSettings settings) {
     if (!settings.name.empty()) Kill(settings.name);
+    settings.duration *= std::max(durationScale, 0.f);
     auto tw = std::make_unique<Running>();
     tw->hasOwner = settings.owner.Get() != nullptr;
     tw->startFrame = Time::frameCount();

@@ -40,6 +40,9 @@ struct TweenSettings {
 
 class TweenSystem : public EngineSystem {
   public:
+    /// Every tween started lasts its duration times this (1: as asked; reduced motion lowers it).
+    static float durationScale;
+
     void Start(TweenSettings settings);
     /// Ends the named tween without completing it. False when none runs under the name.
     bool Kill(const std::string& name);

@@ -98,6 +98,33 @@ GameObject* EventSystem::Raycast(Vec2 p, bool* overUI) const {
     return nullptr;
 }
 
+GameObject* EventSystem::ClickTargetOf(GameObject* go) {
+    return HandlerInParents<IPointerClickHandler>(go);
+}
+
+bool EventSystem::Submit(GameObject* target, Vec2 position) {
+    GameObject* click = HandlerInParents<IPointerClickHandler>(target);
+    if (!click) return false;
+    WeakRef<GameObject> clickRef(click);
+    PointerEventData data;
+    data.pointerId = kMouseLeftPointer;
+    data.position = data.pressPosition = position;
+    data.eligibleForClick = true;
+    data.clickCount = 1;
+    data.pointerCurrentRaycast = target;
+    data.rawPointerPress = target;
+    GameObject* pressed = HandlerInParents<IPointerDownHandler>(target);
+    data.pointerPress = pressed ? pressed : click;
+    WeakRef<GameObject> pressedRef(pressed);
+    if (pressed) Execute<IPointerDownHandler>(pressed, "OnPointerDown", [&](auto* h) { h->OnPointerDown(data); });
+    if (GameObject* p = pressedRef.Get())
+        Execute<IPointerUpHandler>(p, "OnPointerUp", [&](auto* h) { h->OnPointerUp(data); });
+    // A handler above may have switched the target off or destroyed it.
+    if (GameObject* c = clickRef.Get(); c && Alive(c))
+        Execute<IPointerClickHandler>(c, "OnPointerClick", [&](auto* h) { h->OnPointerClick(data); });
+    return true;
+}
+
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     if (IsMousePointer(pointerId)) return input_.mouseSeen() && RaycastUI(input_.mousePosition()) != nullptr;
     for (const Touch& t : input_.touches())

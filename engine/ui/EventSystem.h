@@ -60,6 +60,13 @@ class EventSystem : public EngineSystem {
     /// The UI hit, else the world picker's object; overUI tells which.
     GameObject* Raycast(Vec2 screenPoint, bool* overUI = nullptr) const;
 
+    /// A tap on target without a pointer (keyboard and controller activation): pointer down,
+    /// up and click at `position` to the first handlers from target upwards, as a press and
+    /// release over it would deliver them. False when target has no click handler.
+    bool Submit(GameObject* target, Vec2 position);
+    /// The first object from go upwards with an active, enabled click handler, or nullptr.
+    static GameObject* ClickTargetOf(GameObject* go);
+
     void BeginFrame() override;
 
   private:

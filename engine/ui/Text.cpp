@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/StaticResets.h"
 #include "engine/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/ui/TextCache.h"
@@ -27,12 +28,15 @@ int LongestWordWidth(TextCache& cache, const std::string& text, int px, FontStyl
 }
 }  // namespace
 
+float Text::sizeScale = 1;
+KESTRUN_STATIC_RESET(TextSizeScale, [] { Text::sizeScale = 1; });
+
 void Text::Draw(UIDrawContext& ctx) {
     if (text.empty()) return;
-    Color c = DrawColor(ctx.alpha);
+    Color c = Graphics::MapTint(DrawColor(ctx.alpha));
     if (c.a <= 0) return;
     SDL_Renderer* r = ctx.graphics.sdl();
-    int px = static_cast<int>(std::lround(fontSize * ctx.scale));
+    int px = static_cast<int>(std::lround(fontSize * sizeScale * ctx.scale));
     if (!r || px < 1) return;
 
     TextCache::Request q;

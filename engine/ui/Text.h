@@ -27,6 +27,10 @@ class Text : public Graphic {
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;  // canvas units
 
+    /// Every text's size is multiplied by this (1: as set; the larger-text setting raises it).
+    /// Texts with best fit still shrink into their rectangles, so layouts keep their shape.
+    static float sizeScale;
+
     /// The pixel size the last draw used (after best fit); 0 before the first draw.
     int drawnPixelSize() const { return fit_.px; }
 

@@ -9,12 +9,16 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
+#include "game/Accessibility.h"
 #include "game/GameTexts.h"
+#include "game/JsonSet_.h"
 #include "game/LevelSelector.h"
 #include "game/scenes/HomeScene.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/ShopScene.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ui/UIManager.h"
 #include "plugin/ui/parentalgate/ParentalGate.h"
 #include "sdk/ads/AdTexts.h"
 
@@ -39,6 +43,8 @@ void InstallWorldPicker() {
 }  // namespace
 
 void RegisterScenes(engine::Engine& engine) {
+    // The accessibility settings of the preference store reach the engine before any scene builds.
+    Accessibility::Apply();
     // The ad stand-in's texts speak the player's language too.
     sdk::ads::AdTexts::SetTranslator(GameTexts::Localize);
     // Build index 0, the first scene: it also creates the service hub and the sound, which
@@ -52,15 +58,37 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(ShopScene::kName, ShopScene::Build);
 }
 
-void ApplyStartOptions(int level) {
+std::string ApplyStartOptions(int level) {
     // --level N opens level N when the play scene starts (--scene PlayScene --level N).
-    if (level > 0) LevelSelector::SELECTED_LEVEL = level;
+    if (level <= 0) return "";
+    if (level > LevelSelector::numberOfLevels)
+        return "there is no level " + std::to_string(level) + " (levels are 1 to " +
+               std::to_string(LevelSelector::numberOfLevels) + ")";
+    if (std::string why = JsonSet_::WhyNotPlayable("Level" + std::to_string(level)); !why.empty())
+        return "level " + std::to_string(level) + " cannot be played: " + why;
+    LevelSelector::SELECTED_LEVEL = level;
+    return "";
 }
 
 bool OpenDialog(const std::string& name) {
     auto report = [name](bool result) {
         engine::Debug::Log("Dialog " + name + " reported " + (result ? "true" : "false"));
     };
+    OrvoPlugin::PluginManager* hub = OrvoPlugin::PluginManager::Instance();
+    OrvoPlugin::UI::UIManager* ui = hub ? hub->ui() : nullptr;
+    auto opened = [](const char* object) { return engine::GameObject::Find(object) != nullptr; };
+    if (ui && name == "rate-us") {
+        ui->ShowRateUsDialog(report);
+        return opened("RateUsDialog");
+    }
+    if (ui && name == "star-rating") {
+        ui->ShowRateUsWithFeedback(report);
+        return opened("RateUsStar");
+    }
+    if (ui && name == "feedback") {
+        ui->ShowFeedbackDialog();
+        return opened("Feedback");
+    }
     if (name == "parental-gate") {
         int a = engine::Random::Range(1, 9), b = engine::Random::Range(1, 9);
         return OrvoPlugin::UI::Parentalgate::ParentalGate::Open(a, b, report) != nullptr;

@@ -1,3 +1,4 @@
+#include "game/AccessibilityPanel.h"
 #include "game/scenes/HomeScene.h"
 
 #include "engine/GameObject.h"
@@ -15,6 +16,7 @@
 #include "game/AudioHandler.h"
 #include "game/GameManager.h"
 #include "game/HomeScreenHandler.h"
+#include "game/SaveNotice.h"
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
 #include "game/scenes/DialogTemplates.h"
@@ -153,6 +155,7 @@ void HomeScene::Build(engine::Scene& scene) {
     // load; copies built by a second visit remove themselves.
     DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
     AudioHandler::CreateObject(scene);
+    SaveNotice::CreateObject(scene);
 
     W::MainCamera(scene);
     W::Backdrop(scene);
@@ -168,7 +171,7 @@ void HomeScene::Build(engine::Scene& scene) {
     // --- Title, Play and the store.
     GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
     engine::Transform* root = canvas->transform();
-    W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 240}, W::kCyan);
+    W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 200}, W::kCyan);
     W::Label("Tagline", root, "neon trick shots", 46, {0.5f, 1}, {0, -755}, {900, 70}, W::kMuted);
     W::PillButton("PlayButton", root, "PLAY", "IconPlay", {0.5f, 0.5f}, {0, -330}, {600, 190}, W::kCyan,
                   [gm] {
@@ -206,6 +209,12 @@ void HomeScene::Build(engine::Scene& scene) {
         W::WorldRoundButton(scene, "SfxButton", "IconSfx", gear, kClusterButton, W::kCyan, 22, [sc] {
             if (auto* s = sc.Get()) s->SfxPressed();
         });
+    auto* accessPanel = scene.CreateGameObject("AccessibilityPanel")->AddComponent<AccessibilityPanel>();
+    engine::WeakRef<AccessibilityPanel> ap(accessPanel);
+    engine::Button* access = W::WorldRoundButton(scene, "AccessibilityButton", "IconAccess", gear, kClusterButton,
+                                                 W::kViolet, 18, [ap] {
+                                                     if (auto* p = ap.Get()) p->Show();
+                                                 });
     engine::Button* rate = W::WorldRoundButton(scene, "RateUsButton", "IconStar", World(290, 1800),
                                                kClusterButton, W::kAmber, 30, [gm] {
                                                    if (auto* m = gm.Get()) m->RateUs();
@@ -219,6 +228,7 @@ void HomeScene::Build(engine::Scene& scene) {
     settings->sfxButton = sfx->gameObject();
     settings->settingsBg = bgObject;
     settings->rate_Us = rate->gameObject();
+    settings->accessibilityButton = access->gameObject();
     manager->settingsButton = gearButton->gameObject();
     manager->musicButton = music->gameObject();
     manager->sfxButton = sfx->gameObject();
@@ -229,7 +239,7 @@ void HomeScene::Build(engine::Scene& scene) {
     W::Label("Body", panel->transform(),
              "Kestrun is free because it shows ads. We also count anonymous play statistics to make the "
              "game better.\n\nPlease read our privacy policy and agree to play.",
-             42, {0.5f, 1}, {0, -420}, {760, 420}, W::kText, engine::TextAnchor::UpperCenter);
+             42, {0.5f, 1}, {0, -400}, {760, 380}, W::kText, engine::TextAnchor::UpperCenter);
     W::TextButton("PrivacyPolicyLink", panel->transform(), "Read the privacy policy", 44, {0.5f, 0}, {0, 300},
                   {700, 90}, W::kCyan, [hs] {
                       if (auto* h = hs.Get()) h->PrivacyPolicyClicked();
@@ -282,6 +292,40 @@ void HomeScene::Build(engine::Scene& scene) {
     W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, {0, 110}, {460, 90}, W::kMuted,
                   [hs, toggleRef] {
                       if (auto* h = hs.Get()) h->ShowPersonalizedAdsPopUp(toggleRef.Get());
+                  });
+
+    // --- Accessibility panel (the third button of the settings cluster): three switch rows.
+    GameObject* accessPopUp = W::PopUp(scene, "AccessibilityPopUp", {920, 980}, "ACCESSIBILITY", &panel, 12);
+    accessPanel->popUp = accessPopUp;
+    const char* rowTexts[3] = {"Colour-safe colours", "Reduced motion", "Larger text"};
+    const char* rowNames[3] = {"PaletteRow", "MotionRow", "TextRow"};
+    for (int i = 0; i < 3; ++i) {
+        engine::RectTransform* line = W::Rect(rowNames[i], panel->transform(), {0.5f, 0.5f},
+                                              {0, 190 - 170 * static_cast<float>(i)}, {760, 130});
+        auto* box = W::Picture("Toggle", line->transform(), "ButtonRound", {0, 0.5f}, {65, 0}, {110, 110},
+                               {0.16f, 0.14f, 0.3f, 1});
+        box->preserveAspect = false;
+        auto* sw = box->gameObject()->AddComponent<engine::Toggle>();
+        sw->targetGraphic = box;
+        engine::Image* mark =
+            W::Picture("Check", box->transform(), "ButtonRound", {0.5f, 0.5f}, {0, 0}, {66, 66}, W::kLime);
+        mark->raycastTarget = false;
+        sw->graphic = mark;
+        sw->onValueChanged.AddListener([ap, i](bool on) {
+            if (auto* p = ap.Get()) p->SettingChanged(i, on);
+        });
+        accessPanel->toggles[static_cast<size_t>(i)] = sw;
+        engine::Text* label = W::Label("Label", line->transform(), rowTexts[i], 46, {0, 0.5f}, {460, 0},
+                                       {560, 110}, W::kText, engine::TextAnchor::MiddleLeft, true);
+        label->raycastTarget = true;
+        engine::WeakRef<engine::Toggle> rowToggle(sw);
+        label->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([rowToggle] {
+            if (auto* t = rowToggle.Get()) t->SetIsOn(!t->isOn());
+        });
+    }
+    W::PillButton("DoneButton", panel->transform(), "DONE", "", {0.5f, 0}, {0, 140}, {420, 140}, W::kCyan,
+                  [ap] {
+                      if (auto* p = ap.Get()) p->Hide();
                   });
 
     // --- Quit confirmation (Esc on the home screen).

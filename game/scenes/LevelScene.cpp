@@ -67,7 +67,7 @@ void LevelScene::Build(engine::Scene& scene) {
     W::RoundButton("BackButton", root, "IconBack", {0, 1}, {115, -120}, 140, W::kCyan, [sw] {
         if (auto* s = sw.Get()) s->OpenHome();
     });
-    W::GlowTitle("Title", root, "LEVELS", 84, {0.5f, 1}, {0, -125}, {480, 130}, W::kCyan);
+    W::GlowTitle("Title", root, "LEVELS", 84, {0.5f, 1}, {0, -125}, {400, 130}, W::kCyan);
     W::CoinCounter(root, {1, 1}, {-185, -120});
 
     // The strip spans the canvas width (one page is one screen) and the height between the top

@@ -24,7 +24,9 @@
 #include "engine/ui/Text.h"
 #include "game/CameraShake.h"
 #include "game/CheckCollision.h"
+#include "game/Accessibility.h"
 #include "game/DragFromAnywhere.h"
+#include "game/KeyboardShot.h"
 #include "game/GameHandler.h"
 #include "game/JsonSet_.h"
 #include "game/GameTexts.h"
@@ -128,6 +130,32 @@ engine::Prefab PlayScene::LayerTemplate() {
                 go->AddComponent<engine::TilemapRenderer>()->blend = engine::BlendMode::Additive;
                 return go;
             }};
+}
+
+void PlayScene::AddStrikerBody(engine::GameObject* striker) {
+    auto* body = striker->AddComponent<engine::Rigidbody2D>();
+    body->SetMass(kStrikerMass);
+    body->SetDrag(kStrikerDrag);
+    body->SetGravityScale(0);
+    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
+    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    const engine::PhysicsMaterial2D bouncy{kStrikerFriction, kStrikerBounciness};
+    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(kStrikerRadius);
+    circle->SetSharedMaterial(bouncy);
+    // The box that is off during shots is the square inscribed in the ball: it never reaches past
+    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
+    auto* box = striker->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({kStrikerRadius * 1.41f, kStrikerRadius * 1.41f});
+    box->SetSharedMaterial(bouncy);
+
+    striker->AddComponent<speedController>();
+}
+
+void PlayScene::AddGoalTrigger(engine::GameObject* target) {
+    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
+    trigger->SetIsTrigger(true);
+    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
 }
 
 engine::Prefab PlayScene::RightObstacleTemplate() {
@@ -261,28 +289,13 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     trail->sortingOrder = kTrailOrder;
     trail->blend = engine::BlendMode::Additive;
 
-    auto* body = striker->AddComponent<engine::Rigidbody2D>();
-    body->SetMass(PlayScene::kStrikerMass);
-    body->SetDrag(PlayScene::kStrikerDrag);
-    body->SetGravityScale(0);
-    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
-    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
-    const engine::PhysicsMaterial2D bouncy{PlayScene::kStrikerFriction, PlayScene::kStrikerBounciness};
-    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
-    circle->SetRadius(PlayScene::kStrikerRadius);
-    circle->SetSharedMaterial(bouncy);
-    // The box that is off during shots is the square inscribed in the ball: it never reaches past
-    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
-    auto* box = striker->AddComponent<engine::BoxCollider2D>();
-    box->SetSize({PlayScene::kStrikerRadius * 1.41f, PlayScene::kStrikerRadius * 1.41f});
-    box->SetSharedMaterial(bouncy);
+    PlayScene::AddStrikerBody(striker);
 
     auto* hitSound = striker->AddComponent<engine::AudioSource>();
     hitSound->clip = engine::AudioClip::Load("WallHit");
     hitSound->playOnAwake = false;
     hitSound->SetVolume(0.8f);
     striker->AddComponent<ShockWaveHandler>();
-    striker->AddComponent<speedController>();
 
     // Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
     GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
@@ -375,9 +388,7 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* target = scene.CreateGameObject("Target");
     target->tag = "Player";
     AddSprite(target, "Target", kTargetOrder);
-    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
-    trigger->SetIsTrigger(true);
-    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
+    AddGoalTrigger(target);
     auto* goal = target->AddComponent<CheckCollision>();
 
     // --- Input: a transparent canvas under every other one takes the presses that nothing
@@ -390,6 +401,7 @@ void PlayScene::Build(engine::Scene& scene) {
     drag->ArrowFiller = striker.filler;
     drag->strikeEffect = striker.effect;
     drag->Hand = striker.hand;
+    inputCanvas->gameObject()->AddComponent<KeyboardShot>()->drag = drag;
 
     // --- In-play overlay: nothing on it takes the pointer.
     engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
@@ -405,10 +417,10 @@ void PlayScene::Build(engine::Scene& scene) {
     AddImage(topBar->gameObject(), "", {0.02f, 0.03f, 0.1f, 0.55f});
     RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
     RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
-    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {400, 80});
+    RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
     AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 62,
             engine::TextAnchor::MiddleCenter, kTextColor, true);
-    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {400, 64});
+    RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
     drag->MovesCountTxt =
         AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44, engine::TextAnchor::MiddleCenter, kDimText);
     // The coin and its digits keep a clear gap; the digits grow to the right.
@@ -429,11 +441,13 @@ void PlayScene::Build(engine::Scene& scene) {
         Color tint = t < 0.5f ? Color::Lerp({0.25f, 1.f, 0.4f, 1}, {1.f, 0.92f, 0.25f, 1}, t * 2)
                               : Color::Lerp({1.f, 0.92f, 0.25f, 1}, {1.f, 0.22f, 0.2f, 1}, t * 2 - 1);
         float x = (k - (segments - 1) / 2.f) * 96;
-        RectTransform* slot =
-            UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f}, {x, -22}, {84, 40});
+        // The colour-safe palette tells the segments apart by height too: they grow with the power.
+        float h = Accessibility::colourSafePalette() ? 14.f + 6.f * static_cast<float>(k) : 40.f;
+        RectTransform* slot = UiRect("Slot" + std::to_string(k + 1), meter->transform(), {0.5f, 0.5f},
+                                     {x, -42 + h / 2}, {84, h});
         auto* slotImage = AddImage(slot->gameObject(), "PowerSegment", {tint.r, tint.g, tint.b, 0.16f});
         slotImage->preserveAspect = false;
-        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, 40});
+        RectTransform* lit = UiRect("PowerSegment", slot->transform(), {0.5f, 0.5f}, {0, 0}, {84, h});
         AddImage(lit->gameObject(), "PowerSegment", tint)->preserveAspect = false;
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());
@@ -477,6 +491,15 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* scoreLabel =
         AddText(scoreText->gameObject(), "+0", 100, engine::TextAnchor::MiddleLeft, kGold, true);
 
+    // The balance stays in sight while the panel covers the top bar: the same counter in the
+    // same corner, above the dim backdrop.
+    RectTransform* balance = UiRect("Balance", victory->transform(), {1, 1}, {-180, -95}, {360, 120});
+    RectTransform* balanceIcon = UiRect("CoinIcon", balance->transform(), {0.5f, 0.5f}, {-70, 0}, {80, 80});
+    AddImage(balanceIcon->gameObject(), "Coin");
+    RectTransform* balanceText = UiRect("Coins", balance->transform(), {0.5f, 0.5f}, {70, 0}, {180, 100});
+    balanceText->gameObject()->tag = "Coins";
+    AddText(balanceText->gameObject(), "0", 60, engine::TextAnchor::MiddleLeft, kGold, true);
+
     // Coin doubling for a rewarded ad: the offer is shown, the ads arrive later.
     RectTransform* reward = UiRect("RewardAdPanel", panelRoot, {0.5f, 0.5f}, {0, -250}, {760, 170});
     auto* rewardImage = AddImage(reward->gameObject(), "Panel", {0.35f, 0.3f, 0.75f, 1.f});
@@ -491,7 +514,7 @@ void PlayScene::Build(engine::Scene& scene) {
     });
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconHome", buttonTint, ReloadPlay);
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
     AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
     AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
         int level = LevelSelector::SELECTED_LEVEL;

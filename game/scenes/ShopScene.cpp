@@ -71,7 +71,7 @@ StoreFrame BuildFrame(engine::Scene& scene, const std::string& title) {
     W::RoundButton("BackButton", root, "IconBack", {0, 1}, {115, -120}, 140, W::kCyan, [sw] {
         if (auto* s = sw.Get()) s->OpenHome();
     });
-    W::GlowTitle("Title", root, title, 84, {0.5f, 1}, {0, -125}, {480, 130}, W::kMagenta);
+    W::GlowTitle("Title", root, title, 84, {0.5f, 1}, {0, -125}, {400, 130}, W::kMagenta);
     W::CoinCounter(root, {1, 1}, {-185, -120});
 
     // The pop-ups' canvas sits on "Default" while both are closed and moves to "PopUp" with one.

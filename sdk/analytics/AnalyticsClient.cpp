@@ -1,5 +1,8 @@
 #include "sdk/analytics/AnalyticsClient.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -84,8 +87,10 @@ AnalyticsClient::AnalyticsClient(Options options) : options_(std::move(options))
         // empty) file where readers look for it.
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::ofstream touch(logFile_, std::ios::app);
-        if (!touch) notes.push_back({LogLevel::Warning, "Analytics: cannot create the event log in " + folder.string()});
+        // Non-blocking: a FIFO put in its place fails here instead of hanging the start.
+        const int touch = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (touch >= 0) ::close(touch);
+        if (touch < 0) notes.push_back({LogLevel::Warning, "Analytics: cannot create the event log in " + folder.string()});
     }
 
     if (!options_.collectorUrl.empty()) {
@@ -358,7 +363,7 @@ void AnalyticsClient::WriteOut(std::vector<Note>& notes) {
         std::string text;
         for (const auto& l : logBacklog_) text += l + '\n';
         std::string error;
-        if (LineFile::Append(logFile_, text, error)) {
+        if (LineFile::Append(logFile_, text, error, options_.maxLogBytes)) {
             if (logFailing_) notes.push_back({LogLevel::Info, "Analytics: local log writable again"});
             logFailing_ = false;
             logBacklog_.clear();

@@ -19,6 +19,7 @@
 // Thread-safe; one client per data folder at a time.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -54,6 +55,9 @@ class AnalyticsClient {
         std::chrono::milliseconds flushInterval{2000};
         /// Bound of each queue (memory, unwritten log lines, outbox); the oldest go first, with a warning.
         size_t maxQueuedEvents = 10000;
+        /// The local event log is moved to "events.previous.jsonl" (replacing the one there) before
+        /// it would grow beyond this many bytes.
+        std::uintmax_t maxLogBytes = 4u << 20;
         /// "android", "ios" or "desktop": picks the key sent to the collector ("desktop" stands in
         /// for the Android app and uses the Android key).
         std::string platform = DefaultPlatform();

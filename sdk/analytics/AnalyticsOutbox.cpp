@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonLimits.h"
 #include "sdk/analytics/LineFile.h"
 
 namespace sdk::analytics {
@@ -18,8 +19,9 @@ AnalyticsOutbox::LoadReport AnalyticsOutbox::Load() {
     for (auto& line : LineFile::ReadLines(file_)) {
         if (line.empty()) continue;
         // A line torn by a power cut or edited by hand is skipped, never sent half-formed.
-        auto parsed = nlohmann::json::parse(line, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        nlohmann::json parsed;
+        std::string why;
+        if (!engine::ParseJsonBounded(line, parsed, why, kMaxRecordDepth) || !parsed.is_object()) {
             ++report.unreadable;
             continue;
         }

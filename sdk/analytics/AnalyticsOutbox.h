@@ -18,6 +18,9 @@ namespace sdk::analytics {
 
 class AnalyticsOutbox {
   public:
+    /// A stored record nested deeper than this is unreadable (records are flat: event, params).
+    static constexpr int kMaxRecordDepth = 8;
+
     struct LoadReport {
         size_t loaded = 0;
         size_t unreadable = 0;  ///< lines that were not a JSON object, left out

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <system_error>
 
 namespace sdk::analytics {
@@ -45,16 +45,37 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool LineFile::Append(const std::filesystem::path& file, const std::string& text, std::string& error) {
+std::filesystem::path LineFile::PreviousPath(const std::filesystem::path& file) {
+    std::filesystem::path previous = file;
+    previous.replace_filename(file.stem().string() + ".previous" + file.extension().string());
+    return previous;
+}
+
+bool LineFile::Append(const std::filesystem::path& file, const std::string& text, std::string& error,
+                      std::uintmax_t rotateAt) {
     if (text.empty()) return true;
     if (!EnsureParent(file, error)) return false;
-    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = ErrnoText(("cannot open " + file.string()).c_str());
         return false;
     }
     struct stat before {};
     bool haveSize = ::fstat(fd, &before) == 0;
+    if (haveSize && !S_ISREG(before.st_mode)) {
+        ::close(fd);
+        error = file.string() + " is not a regular file";
+        return false;
+    }
+    if (haveSize && rotateAt > 0 && before.st_size > 0 &&
+        static_cast<std::uintmax_t>(before.st_size) + text.size() > rotateAt) {
+        ::close(fd);
+        if (::rename(file.c_str(), PreviousPath(file).c_str()) != 0) {
+            error = ErrnoText(("cannot move " + file.string() + " aside").c_str());
+            return false;
+        }
+        return Append(file, text, error, 0);
+    }
     // A file cut short by someone else must not glue its broken tail onto our first line.
     char last = '\n';
     if (haveSize && before.st_size > 0 && ::pread(fd, &last, 1, before.st_size - 1) != 1) last = '\n';
@@ -105,11 +126,43 @@ bool LineFile::Replace(const std::filesystem::path& file, const std::string& tex
     return true;
 }
 
-std::vector<std::string> LineFile::ReadLines(const std::filesystem::path& file) {
+std::vector<std::string> LineFile::ReadLines(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(std::move(line));
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return lines;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return lines;
+    }
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const std::uintmax_t start = size > maxBytes ? size - maxBytes : 0;
+    std::string text;
+    text.reserve(static_cast<size_t>(size - start));
+    char buffer[16384];
+    for (off_t at = static_cast<off_t>(start); text.size() < maxBytes;) {
+        ssize_t n = ::pread(fd, buffer, static_cast<size_t>(std::min<std::uintmax_t>(sizeof buffer, maxBytes - text.size())), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+    }
+    ::close(fd);
+    size_t pos = 0;
+    // Cut in the middle of the file: the first, partial line is not a record.
+    if (start > 0) {
+        size_t nl = text.find('\n');
+        pos = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
     return lines;
 }
 

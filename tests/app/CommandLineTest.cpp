@@ -1,10 +1,16 @@
 // The command line and a whole headless app start.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
+#include "engine/Application.h"
 #include "app/CommandLine.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/SystemInfo.h"
@@ -39,6 +45,8 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--bogus"},          {"--frames"},         {"--frames", "-1"},     {"--frames", "ten"},
         {"--size", "540"},    {"--size", "0x960"},  {"--size", "540x960x"}, {"--level", "0"},
         {"--level", "3.5"},   {"--log-level", "loud"}, {"--data-dir"},     {"stray"},
+        // Level 61 used to build an empty board that completed at once and paid 50 coins.
+        {"--level", "61"},    {"--level", "100000"},
         {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
     };
     for (const auto& args : bad) {
@@ -115,6 +123,96 @@ TEST(AppSessionTest, UnknownSceneFailsStartUp) {
     EXPECT_FALSE(session.ok());
     EXPECT_NE(session.error().find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(session.Run(), 2);
+}
+
+// Start-up failures that used to be logged while the run went on (and exited 0).
+TEST(AppSessionTest, WhatTheRunCannotDoFailsTheStartWithAReason) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "read-only");
+    std::filesystem::permissions(dir.path() / "read-only", std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+    const bool rootIgnoresModes = ::access((dir.path() / "read-only").c_str(), W_OK) == 0;
+    struct Case {
+        const char* name;
+        std::function<void(app::Options&)> set;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"missing script", [&](app::Options& o) { o.scriptFile = dir.file("absent.txt"); }, "input script"},
+        {"script is a device", [](app::Options& o) { o.scriptFile = "/dev/zero"; }, "not a regular file"},
+        {"record into a missing folder", [&](app::Options& o) { o.recordFile = dir.file("no/such/r.txt"); },
+         "--record"},
+        {"screenshot over a folder", [&](app::Options& o) { o.screenshot = dir.str(); }, "--screenshot"},
+        {"screenshot into a read-only folder",
+         [&](app::Options& o) { o.screenshot = dir.file("read-only/shot.png"); }, "not writable"},
+    };
+    for (const Case& c : cases) {
+        if (rootIgnoresModes && c.why == "not writable") continue;
+        SCOPED_TRACE(c.name);
+        app::Options o;
+        o.dataDir = dir.file("data");
+        o.headless = true;
+        o.frames = 2;
+        c.set(o);
+        app::AppSession session(o);
+        EXPECT_FALSE(session.ok());
+        EXPECT_NE(session.error().find(c.why), std::string::npos) << session.error();
+        EXPECT_EQ(session.Run(), 2);
+    }
+}
+
+TEST(AppSessionTest, AnOutputThatFailsAtTheEndMakesTheRunFail) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.dataDir = dir.file("data");
+    o.headless = true;
+    o.frames = 2;
+    o.recordFile = dir.file("out/r.txt");
+    std::filesystem::create_directories(dir.path() / "out");
+    app::AppSession session(o);
+    ASSERT_TRUE(session.ok()) << session.error();
+    std::filesystem::remove_all(dir.path() / "out");  // gone while the game ran
+    EXPECT_EQ(session.Run(), 2);
+}
+
+TEST(AppSessionTest, ASecondGameOnTheSameDataFolderIsRefused) {
+    testsupport::TempDir dir;
+    app::Options o;
+    o.dataDir = dir.str();
+    o.headless = true;
+    {
+        app::AppSession first(o);
+        ASSERT_TRUE(first.ok()) << first.error();
+        app::AppSession second(o);
+        EXPECT_FALSE(second.ok());
+        EXPECT_NE(second.error().find("in use by another Kestrun (process " + std::to_string(::getpid())),
+                  std::string::npos)
+            << second.error();
+        // The first game's log is still its own.
+        EXPECT_FALSE(std::filesystem::exists(dir.file("kestrun.previous.log")));
+    }
+    app::AppSession afterwards(o);
+    EXPECT_TRUE(afterwards.ok()) << afterwards.error();
+}
+
+TEST(AppSessionTest, ALevelThatCannotBePlayedIsRefusedAtStart) {
+    testsupport::TempDir dir, packaged;
+    const std::string previous = engine::Application::dataPath();
+    std::filesystem::create_directories(packaged.path() / "Json");
+    std::ofstream(packaged.path() / "Json" / "save.json") << R"({"Level1":{"t":{"l":{}}}})";
+    engine::Application::SetDataPath(packaged.str());
+    for (int level : {1, 2}) {
+        app::Options o;
+        o.dataDir = dir.str();
+        o.headless = true;
+        o.scene = "PlayScene";
+        o.level = level;
+        app::AppSession session(o);
+        EXPECT_FALSE(session.ok()) << level;
+        EXPECT_NE(session.error().find("level " + std::to_string(level) + " cannot be played"), std::string::npos)
+            << session.error();
+    }
+    engine::Application::SetDataPath(previous);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -302,13 +305,33 @@ TEST_F(PlayerPrefsTest, MissingFileIsAnEmptyStoreAndSaveCreatesItsFolder) {
     EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 1);
 }
 
+// The id of a process that has ended (and been reaped).
+long DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 TEST_F(PlayerPrefsTest, OpenRemovesLeftoversOfAnInterruptedSaveOnly) {
+    const std::string dead = std::to_string(DeadPid());
     WriteText(path_, R"({"Coins": 40})");
-    WriteText(dir_ + "/.prefs.json.tmp-4242-0", R"({"Coins": 4)");
-    WriteText(dir_ + "/.settings.json.tmp-4242-0", "{}");
+    WriteText(dir_ + "/.prefs.json.tmp-" + dead + "-0", R"({"Coins": 4)");
+    WriteText(dir_ + "/.settings.json.tmp-" + dead + "-0", "{}");
     PlayerPrefs::Open(path_);
     EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 40);
-    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{".settings.json.tmp-4242-0", "prefs.json"}));
+    EXPECT_EQ(FilesInDir(), (std::vector<std::string>{".settings.json.tmp-" + dead + "-0", "prefs.json"}));
+}
+
+TEST_F(PlayerPrefsTest, ATemporaryOfALiveProcessIsKeptUnlessItIsHoursOld) {
+    // A second process on the same folder may be writing its temporary right now.
+    const std::string live = dir_ + "/.prefs.json.tmp-" + std::to_string(::getppid()) + "-3";
+    const std::string old = dir_ + "/.prefs.json.tmp-" + std::to_string(::getppid()) + "-4";
+    const std::string unnamed = dir_ + "/.prefs.json.tmp-x";
+    for (const auto& p : {live, old, unnamed}) WriteText(p, "{");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    EXPECT_EQ(engine::RemoveStaleTemporaries(path_), 2);
+    EXPECT_EQ(FilesInDir(), std::vector<std::string>{fs::path(live).filename().string()});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,7 +382,16 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsCorruptTest,
                                            CorruptCase{"Number", "42"}, CorruptCase{"String", R"("Coins")"},
                                            CorruptCase{"Null", "null"},
                                            CorruptCase{"BinaryZeros", std::string(4, '\0')},
-                                           CorruptCase{"InvalidUtf8", "{\"name\": \"a\xFF\"}"}),
+                                           CorruptCase{"InvalidUtf8", "{\"name\": \"a\xFF\"}"},
+                                           // Printing this one for the "skipping key" warning used to
+                                           // overflow the stack at every start.
+                                           CorruptCase{"DeeplyNested", "{\"deep\":" + std::string(200000, '[') +
+                                                                           std::string(200000, ']') + "}"},
+                                           CorruptCase{"NumberOutOfRange", R"({"Coins": 1e999})"},
+                                           CorruptCase{"LongerThanTheCap",
+                                                       R"({"Coins": 250, "pad": ")" +
+                                                           std::string(PlayerPrefs::Store::kMaxFileBytes, ' ') +
+                                                           "\"}"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsTest, SecondCorruptFileKeepsTheFirstCopy) {
@@ -395,6 +427,50 @@ TEST_F(PlayerPrefsTest, UnsupportedMembersAreSkippedAndTheRestLoads) {
     EXPECT_EQ(warnings_.size(), 8u);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(FilesInDir(), std::vector<std::string>{"prefs.json"});
+}
+
+TEST_F(PlayerPrefsTest, ASymbolicLinkStaysALinkAndItsTargetIsSaved) {
+    fs::create_directory(dir_ + "/elsewhere");
+    const std::string target = dir_ + "/elsewhere/my-prefs.json";
+    WriteText(target, R"({"Coins": 5})");
+    fs::create_symlink("elsewhere/my-prefs.json", path_);
+
+    PlayerPrefs::Open(path_);
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 5);
+    PlayerPrefs::SetInt("Coins", 6);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::is_symlink(path_));
+    PlayerPrefs::Store onDisk;
+    onDisk.Open(target);
+    EXPECT_EQ(onDisk.GetInt("Coins"), 6);
+}
+
+TEST_F(PlayerPrefsTest, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type kept;
+    };
+    const std::vector<Case> cases = {
+        // A FIFO used to block the start; /dev/zero to exhaust the memory.
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"link to a device", [&] { fs::create_symlink("/dev/zero", path_); }, fs::file_type::symlink},
+        {"folder", [&] { fs::create_directory(path_); }, fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path_);
+        errors_.clear();
+        c.make();
+        PlayerPrefs::Open(path_);
+        EXPECT_FALSE(PlayerPrefs::HasKey("Coins"));
+        EXPECT_EQ(errors_.size(), 1u);
+        PlayerPrefs::SetInt("Coins", 1);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins"), 1);
+        EXPECT_EQ(fs::symlink_status(path_).type(), c.kept);
+        PlayerPrefs::Close();
+    }
 }
 
 TEST_F(PlayerPrefsTest, UnreadablePathLogsAndStartsEmpty) {
@@ -564,9 +640,41 @@ TEST_F(FileUtilTest, ReadFileFailsOnMissingFilesAndFolders) {
     EXPECT_FALSE(engine::ReadFile(dir_ + "/missing", out));
     EXPECT_EQ(out, "");
     EXPECT_FALSE(engine::ReadFile(dir_, out));
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string why;
+    EXPECT_FALSE(engine::ReadFile(fifo, out, engine::kDefaultReadLimit, &why));
+    EXPECT_EQ(why, "it is not a regular file");
+    EXPECT_FALSE(engine::ReadFile("/dev/zero", out, engine::kDefaultReadLimit, &why));
+    WriteText(path_, "12345");
+    EXPECT_FALSE(engine::ReadFile(path_, out, 4, &why));
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(engine::ReadFile(path_, out, 5));
     WriteText(path_, std::string("a\0b", 3));
     ASSERT_TRUE(engine::ReadFile(path_, out));
     EXPECT_EQ(out, std::string("a\0b", 3));
+}
+
+TEST_F(FileUtilTest, AFolderLockIsHeldByOneHolderAtATime) {
+    engine::FolderLock first, second;
+    ASSERT_TRUE(first.TryLock(dir_, "test.lock"));
+    long holder = 0;
+    std::string error;
+    EXPECT_FALSE(second.TryLock(dir_, "test.lock", &error, &holder));
+    EXPECT_EQ(holder, ::getpid());
+    EXPECT_FALSE(error.empty());
+
+    // In another process too; and a holder that ends (even killed) frees it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        engine::FolderLock inChild;
+        _exit(inChild.TryLock(dir_, "test.lock") ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    first.Unlock();
+    EXPECT_TRUE(second.TryLock(dir_, "test.lock"));
 }
 
 TEST_F(FileUtilTest, EnsureDirectoryCreatesParentsButNotOverAFile) {

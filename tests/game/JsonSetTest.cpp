@@ -264,34 +264,78 @@ TEST_F(JsonSetTest, VectorsReadAsObjectsAndMissingValuesAsZero) {
     ExpectNear(grid->transform()->localScale(), {0, 0, 0}, "missing board scale");
 }
 
-TEST_F(JsonSetTest, AMissingRecordBuildsTheBoardOfZerosAndSaysWhich) {
-    WriteLevelFile(LevelFile("Level1", R"({"L":{"t":{"Position":[0,0,0],"SpriteName":"Wall"}}})"));
-    engine.LoadSceneNow("Board");
-    striker->transform()->SetPosition({9, 9, 0});
-    testsupport::LogCapture log;
-    loader->sceneName_ = "Level61";
-    loader->Load();
-    EXPECT_TRUE(log.Contains("Level61")) << "the warning names the missing record";
-    EXPECT_EQ(grid->transform()->childCount(), 0);
-    ExpectNear(striker->transform()->position(), {0, 0, 0}, "striker");
-    EXPECT_FLOAT_EQ(camera->orthographicSize, 0);
-    ExpectNear(grid->transform()->localScale(), {0, 0, 0}, "board scale");
+// A board that cannot be built used to be built empty, with the ball on the target at the origin:
+// the level "completed" at once and paid. Now nothing is built and the reason is logged.
+TEST_F(JsonSetTest, AMissingOrDamagedLevelIsRefusedAndBuildsNothing) {
+    std::string manyTiles;
+    for (std::size_t i = 0; i <= JsonSet_::kMaxBoardTiles; ++i)
+        manyTiles += (i ? ",\"" : "{\"") + std::to_string(i) + "\":{}";
+    manyTiles += "}";
+    struct Case {
+        const char* name;
+        std::string file;  // empty: no level file at all
+        std::string why;
+    } cases[] = {
+        {"missing record", LevelFile("Level7", "{}"), "no record Level1"},
+        {"record is an array", R"({"Level1":[{},{}]})", "damaged"},
+        {"record without placement", R"({"Level1":{"tiles":{"layers":{}}}})", "damaged"},
+        {"tile part is a number", "{\"Level1\":{\"tiles\":3,\"placement\":" + std::string(kPlacement) + "}}",
+         "damaged"},
+        {"too many tiles", LevelFile("Level1", "{\"L\":" + manyTiles + "}"), "tiles, more than"},
+        {"not JSON", "not json at all", "Json/save does not parse"},
+        {"truncated", LevelFile("Level1", "{}").substr(0, 30), "Json/save does not parse"},
+        {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save does not parse"},
+        {"deeply nested", "{\"Level1\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "nested deeper"},
+        {"an array", "[1,2,3]", "not a JSON object"},
+        {"empty", " ", "Json/save does not parse"},
+        {"no file", "", "not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "Json");
+        if (!c.file.empty()) WriteLevelFile(c.file);
+        engine.LoadSceneNow("Board");
+        striker->transform()->SetPosition({9, 9, 0});
+        camera->orthographicSize = 5;
+        testsupport::LogCapture log;
+        loader->sceneName_ = "Level1";
+        EXPECT_FALSE(loader->Load());
+        EXPECT_TRUE(log.Contains("Level1 cannot be played")) << "the error names the level";
+        EXPECT_TRUE(log.Contains(c.why));
+        EXPECT_EQ(JsonSet_::WhyNotPlayable("Level1").empty(), false);
+        EXPECT_EQ(grid->transform()->childCount(), 0);
+        ExpectNear(striker->transform()->position(), {9, 9, 0}, "the striker is not moved");
+        EXPECT_FLOAT_EQ(camera->orthographicSize, 5);
+    }
+    // A folder in place of the file is not found either.
+    std::filesystem::remove_all(dir.path() / "Json");
+    std::filesystem::create_directories(dir.path() / "Json" / "save.json");
+    EXPECT_NE(JsonSet_::WhyNotPlayable("Level1").find("not found"), std::string::npos);
 }
 
-TEST_F(JsonSetTest, AnUnreadableLevelFileIsLoggedAndBuildsNothing) {
-    for (const char* text : {"not json at all", "[1,2,3]", ""}) {
-        testsupport::LogCapture log;
-        Load(text);
-        EXPECT_TRUE(log.Contains("Json/save")) << text;
-        EXPECT_EQ(grid->transform()->childCount(), 0) << text;
-        EXPECT_FLOAT_EQ(camera->orthographicSize, 0) << text;
-    }
-    std::filesystem::remove(dir.path() / "Json" / "save.json");
-    testsupport::LogCapture log;
+TEST_F(JsonSetTest, ARefusedLevelAtStartLeavesNothingThatCanReachTheGoal) {
+    WriteLevelFile(LevelFile("Level7", "{}"));
+    LevelSelector::SELECTED_LEVEL = 3;
+    engine.LoadSceneNow("Board");
+    engine.Frame(1.f / 60);
+    EXPECT_FALSE(striker->activeSelf());
+    EXPECT_FALSE(target->activeSelf());
+}
+
+TEST_F(JsonSetTest, ARepeatedKeyKeepsItsFirstPlaceAndTakesTheLastValue) {
+    // Member order counts and a repeated key takes the last value at its first place.
+    WriteLevelFile(R"({"Level1":{"t":{"l":{"L":{"a":{"Position":[1,0,0],"SpriteName":"Wall"},)"
+                   R"("b":{"Position":[2,0,0],"SpriteName":"Wall"},"a":{"Position":[3,0,0],"SpriteName":"Floor"}}}},)"
+                   R"("p":{"StrikerPosition":[0,0,0],"TargetPosition":[0,0,0],"ObstacleArr":{},"CameraSize":4}}})");
     engine.LoadSceneNow("Board");
     loader->sceneName_ = "Level1";
-    loader->Load();
-    EXPECT_TRUE(log.Contains("not found"));
+    ASSERT_TRUE(loader->Load());
+    ASSERT_NE(Layer(1), nullptr);
+    EXPECT_EQ(Layer(1)->GetTile({3, 0, 0})->name, "Floor");
+    EXPECT_EQ(Layer(1)->GetTile({2, 0, 0})->name, "Wall");
+    EXPECT_EQ(Layer(1)->GetTile({1, 0, 0}), nullptr);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 4);
 }
 
 TEST_F(JsonSetTest, StartLoadsTheSelectedLevelAndRemembersIt) {

@@ -5,12 +5,14 @@
 #include "PlayFixture.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelInfo.h"
 #include "game/SceneSwitch.h"
 #include "sdk/ads/AdsPackage.h"
 #include "support/LogCapture.h"
 
+using engine::GameObject;
 using engine::PlayerPrefs;
 using sdk::ads::AdsPackage;
 
@@ -126,6 +128,37 @@ TEST_F(LevelSkipTest, DoublingAdClosedEarlyKeepsTheOffer) {
     run.Frames(3);
     EXPECT_EQ(CoinsHandler::GetCoins(), 100);
     EXPECT_TRUE(OfferVisible());
+}
+
+// After the doubling the panel says what it paid and the balance, in sight above the panel,
+// counts up to the new value.
+TEST_F(LevelSkipTest, DoublingShowsTheDoubledGainAndCountsTheBalanceUp) {
+    WaitForAd();
+    run.Goal()->SkipLevel();
+    Watch();
+    run.Seconds(2);
+    ASSERT_EQ(CoinsHandler::GetCoins(), 100);
+    auto counterText = [] {
+        GameObject* counter = GameObject::FindWithTag("Coins");
+        auto* text = counter ? counter->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text : std::string("(no counter)");
+    };
+    EXPECT_EQ(counterText(), "100");
+
+    WaitForAd();
+    testsupport::LogCapture log;
+    run.Goal()->ShowRewardAd();
+    Watch();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 90; ++i) {
+        run.Frames(1);
+        if (shown.empty() || shown.back() != counterText()) shown.push_back(counterText());
+    }
+    EXPECT_EQ(run.Goal()->ScoreText->text, "+200");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "200");
+    EXPECT_GT(shown.size(), 5u) << "the balance counts up";
+    EXPECT_FALSE(log.Contains("Coins Text not found"));
 }
 
 // The skip's answer and the striker's arrival can come in either order: the level completes once.

@@ -1,8 +1,12 @@
-// How a shot feels, on an empty field (a level without a record builds no walls): how far the
+// How a shot feels, on an empty field (a level file whose one record has no walls): how far the
 // strongest shots go, that the ball nearly rests before the shot's 3 s are over, and that no shot
 // comes near Box2D's speed cap of 100 units/s.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "game/CheckCollision.h"
@@ -13,7 +17,25 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kEmptyLevel = 99;
+constexpr int kEmptyLevel = 1;
+
+// Packaged data whose level file holds one board without tiles, ball and target at the origin.
+class EmptyField {
+  public:
+    EmptyField() : previous_(engine::Application::dataPath()) {
+        std::filesystem::create_directories(dir_.path() / "Json");
+        std::ofstream(dir_.path() / "Json" / "save.json")
+            << R"({"Level1":{"t":{"l":{}},"p":{"StrikerPosition":[0,0,0],"TargetPosition":[0,0,0],)"
+               R"("ObstacleArr":{"r":{},"l":{}},"CameraSize":0,"GridPosition":[0,0,0],)"
+               R"("GridRotation":[0,0,0],"GridScale":[0,0,0]}}})";
+        engine::Application::SetDataPath(dir_.str());
+    }
+    ~EmptyField() { engine::Application::SetDataPath(previous_); }
+
+  private:
+    testsupport::TempDir dir_;
+    std::string previous_;
+};
 
 TEST(PlayFeel, AFullDragCrossesABoardAndComesNearlyToRestWithinTheShot) {
     struct Case {
@@ -26,6 +48,7 @@ TEST(PlayFeel, AFullDragCrossesABoardAndComesNearlyToRestWithinTheShot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
+        EmptyField field;
         playtest::PlayRun run(kEmptyLevel);
         // Striker and target both stand at the origin of an empty level: move the target away
         // before the first physics step.

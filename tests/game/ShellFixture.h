@@ -50,8 +50,8 @@ class ShellFixture : public ::testing::Test {
     }
 
     /// One app start: a new engine with the app's systems and scenes, the first scene loaded
-    /// (then `scene`, when it is another one).
-    void Start(const std::string& scene = "HomeScene") {
+    /// (then `scene`, when it is another one), on a window of width x height.
+    void Start(const std::string& scene = "HomeScene", int width = 540, int height = 960) {
         if (engine) engine->Shutdown();
         engine.reset();
         engine::Application::ResetRunState();
@@ -61,7 +61,7 @@ class ShellFixture : public ::testing::Test {
         engine->AddSystem(std::make_unique<engine::Physics2D>());
         engine->AddSystem(engine::AudioSystem::CreateSilent());
         engine->AddSystem(std::make_unique<engine::TweenSystem>());
-        engine::Screen::SetSize(540, 960);
+        engine::Screen::SetSize(width, height);
         engine::InstallInputAndUI(*engine);
         game::RegisterScenes(*engine);
         engine->LoadSceneNow("HomeScene");

@@ -2,6 +2,7 @@
 #include "plugin/OrvoPluginConfig.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -140,6 +141,12 @@ TEST_F(OrvoPluginConfigTest, ABrokenOrMissingFileChangesNothing) {
              {R"({"SERVER_URL": "https://b.example", )", "not valid JSON"},
              {R"(["SERVER_URL", "https://b.example"])", "must hold a JSON object"},
              {"", "not valid JSON"},
+             // Numbers beyond the double range used to escape as an exception and abort the game.
+             {R"({"SERVER_URL": "https://b.example", "ADS_FILL": 1e999})", "cannot be read"},
+             {"[41e307]", "cannot be read"},
+             {R"({"ADS_LOAD_DELAY": -1e400})", "cannot be read"},
+             {"{\"SERVER_URL\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+              "nested deeper"},
          }) {
         SCOPED_TRACE(c.text);
         testsupport::LogCapture log;
@@ -155,6 +162,22 @@ TEST_F(OrvoPluginConfigTest, ABrokenOrMissingFileChangesNothing) {
         << "the default settings file is optional";
     EXPECT_EQ(OrvoPluginConfig::LoadSettings(dir.file("absent.json"), true), 0);
     EXPECT_TRUE(log.Contains("cannot read"));
+}
+
+TEST_F(OrvoPluginConfigTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const std::string serverDefault = OrvoPluginConfig::SERVER_URL();
+    const std::string fifo = dir.file("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string huge = R"({"SERVER_URL": "https://b.example", "pad": ")" +
+                       std::string(OrvoPluginConfig::kMaxSettingsBytes, ' ') + "\"}";
+    for (const std::string& path : {fifo, std::string("/dev/zero"), Write(huge), dir.str()}) {
+        SCOPED_TRACE(path);
+        testsupport::LogCapture log;
+        // A FIFO without a writer used to block here for ever, /dev/zero to exhaust memory.
+        EXPECT_EQ(OrvoPluginConfig::LoadSettings(path, true), 0);
+        EXPECT_EQ(OrvoPluginConfig::SERVER_URL(), serverDefault);
+        EXPECT_TRUE(log.Contains("cannot read"));
+    }
 }
 
 TEST_F(OrvoPluginConfigTest, NoKeyEverReachesTheLog) {

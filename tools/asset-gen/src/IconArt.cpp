@@ -123,6 +123,34 @@ float Ad(Vec2 p) {
     return sdf::Union(sdf::Subtract(sdf::Subtract(frame, holes), window), play);
 }
 
+// A figure with open arms in a ring: the accessibility settings.
+float Access(Vec2 p) {
+    const float ring = sdf::Arc(p, {}, 40.0f, 0.0f, 2.0f * sdf::kPi, 3.5f);
+    const float head = sdf::Circle(p, {0.0f, 22.0f}, 7.5f);
+    const float arms = sdf::Capsule(p, {-24.0f, 9.0f}, {24.0f, 9.0f}, 4.5f);
+    const float body = sdf::Capsule(p, {0.0f, 9.0f}, {0.0f, -8.0f}, 4.5f);
+    const float legs = sdf::Union(sdf::Capsule(p, {0.0f, -8.0f}, {-13.0f, -28.0f}, 4.5f),
+                                  sdf::Capsule(p, {0.0f, -8.0f}, {13.0f, -28.0f}, 4.5f));
+    return sdf::Union(ring, sdf::Union(head, sdf::Union(arms, sdf::Union(body, legs))));
+}
+
+// The level list: three rows of three level tiles.
+float Levels(Vec2 p) {
+    float d = 1e9f;
+    for (int row = -1; row <= 1; ++row)
+        for (int col = -1; col <= 1; ++col)
+            d = std::min(d, sdf::Box(p, {col * 27.0f, row * 27.0f}, {10.5f, 10.5f}, 3.5f));
+    return d;
+}
+
+// A warning: a rounded triangle with an exclamation mark cut out of it.
+float Alert(Vec2 p) {
+    const float sign = Tri(p, {-38.0f, -32.0f}, {38.0f, -32.0f}, {0.0f, 36.0f}, 4.0f);
+    const float bar = sdf::Capsule(p, {0.0f, 12.0f}, {0.0f, -8.0f}, 4.5f);
+    const float dot = sdf::Circle(p, {0.0f, -20.0f}, 5.0f);
+    return sdf::Subtract(sign, sdf::Union(bar, dot));
+}
+
 struct IconDef {
     const char* name;
     Shape shape;
@@ -151,6 +179,9 @@ std::vector<IconDef> Icons() {
         {"IconSkip", Skip},
         {"IconAd", Ad},
         {"IconClose", [](Vec2 p) { return Cross(p, {}, 26.0f, kStroke + 1.5f); }},
+        {"IconAccess", Access},
+        {"IconLevels", Levels},
+        {"IconAlert", Alert},
     };
 }
 

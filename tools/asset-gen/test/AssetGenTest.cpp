@@ -50,7 +50,8 @@ TEST_F(SpriteSetTest, EveryNameTheGameUsesIsMadeExactlyOnce) {
         "IconBack",     "IconSettings",  "IconMusic",       "IconMusicOff",  "IconSfx",
         "IconSfxOff",   "IconShop",      "IconStar",        "IconPlay",      "IconSkip",
         "IconAd",       "IconClose",     "PowerSegment",    "PowerFill",     "Arrow",
-        "HintHand",     "Glow",          "Spark",           "Ring",          "Backdrop"};
+        "HintHand",     "Glow",          "Spark",           "Ring",          "Backdrop",
+        "IconLevels",   "IconAlert"};
     std::multiset<std::string> made;
     for (const Sprite& s : set_->All()) made.insert(s.info.name);
     for (const std::string& name : required) EXPECT_EQ(made.count(name), 1u) << name;
