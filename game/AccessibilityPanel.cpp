@@ -52,10 +52,17 @@ void AccessibilityPanel::Hide() {
 
 void AccessibilityPanel::SettingChanged(int which, bool on) {
     switch (which) {
-        case 0: Accessibility::SetColourSafePalette(on); break;
-        case 1: Accessibility::SetReducedMotion(on); break;
-        case 2: Accessibility::SetLargerText(on); break;
-        default: break;
+        case 0:
+            Accessibility::SetColourSafePalette(on);
+            break;
+        case 1:
+            Accessibility::SetReducedMotion(on);
+            break;
+        case 2:
+            Accessibility::SetLargerText(on);
+            break;
+        default:
+            break;
     }
 }
 

@@ -24,8 +24,8 @@ bool g_safe = false;
 }  // namespace
 
 const std::array<engine::Color, 7>& Palette::SafeColours() {
-    static const std::array<engine::Color, 7> colours = {kVermillion, kOrange,  kYellow,       kBluishGreen,
-                                                          kSkyBlue,    kBlue,    kReddishPurple};
+    static const std::array<engine::Color, 7> colours = {kVermillion, kOrange, kYellow,       kBluishGreen,
+                                                         kSkyBlue,    kBlue,   kReddishPurple};
     return colours;
 }
 
@@ -33,9 +33,12 @@ engine::Color Palette::Safe(engine::Color c) {
     float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
     if (mx <= 0 || (mx - mn) / mx < kGreySaturation) return c;
     float d = mx - mn, hue;
-    if (mx == c.r) hue = 60 * std::fmod((c.g - c.b) / d + 6, 6.f);
-    else if (mx == c.g) hue = 60 * ((c.b - c.r) / d + 2);
-    else hue = 60 * ((c.r - c.g) / d + 4);
+    if (mx == c.r)
+        hue = 60 * std::fmod((c.g - c.b) / d + 6, 6.f);
+    else if (mx == c.g)
+        hue = 60 * ((c.b - c.r) / d + 2);
+    else
+        hue = 60 * ((c.r - c.g) / d + 4);
     engine::Color to = hue < 25 || hue >= 345 ? kVermillion
                        : hue < 50             ? kOrange
                        : hue < 75             ? kYellow

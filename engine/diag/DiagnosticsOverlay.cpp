@@ -103,18 +103,20 @@ void DiagnosticsOverlay::Refresh() {
     lines_.push_back(Format("fps %.1f", stats_.fps()));
     lines_.push_back(Format("frame %.2f ms  p99 %.2f ms", stats_.meanFrameMs(), stats_.p99FrameMs()));
     lines_.push_back(Format("work %.2f ms  cpu %.2f ms", stats_.meanWorkMs(), stats_.meanCpuMs()));
-    lines_.push_back(Format("memory %.1f MB", static_cast<double>(Diagnostics::ResidentBytes()) / (1024.0 * 1024.0)));
+    lines_.push_back(
+        Format("memory %.1f MB", static_cast<double>(Diagnostics::ResidentBytes()) / (1024.0 * 1024.0)));
     if (RenderSystem* rs = e.GetSystem<RenderSystem>()) {
         const RenderSystem::Stats& s = rs->lastStats();
-        lines_.push_back(Format("sprites %d (+%d glow)  draws %d", s.renderers - s.glowRenderers, s.glowRenderers,
-                                lastFrameDrawCalls_));
+        lines_.push_back(Format("sprites %d (+%d glow)  draws %d", s.renderers - s.glowRenderers,
+                                s.glowRenderers, lastFrameDrawCalls_));
     } else {
         lines_.push_back("sprites -  draws - (no display)");
     }
     Physics2D* physics = e.GetSystem<Physics2D>();
     lines_.push_back(Format("bodies %d", physics ? physics->bodyCount() : 0));
     TweenSystem* tweens = e.GetSystem<TweenSystem>();
-    lines_.push_back(Format("routines %d  tweens %d", RunningRoutines(), tweens ? tweens->runningCount() : 0));
+    lines_.push_back(
+        Format("routines %d  tweens %d", RunningRoutines(), tweens ? tweens->runningCount() : 0));
     lines_.push_back(Format("web requests %d", Diagnostics::webRequestsInFlight()));
 }
 

@@ -38,16 +38,34 @@ void GamepadInput::Key(KeyCode key, bool down) {
 
 void GamepadInput::Button(int button, bool down) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: Key(KeyCode::Space, down); break;
+        case SDL_CONTROLLER_BUTTON_A:
+            Key(KeyCode::Space, down);
+            break;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK: Key(KeyCode::Escape, down); break;
-        case SDL_CONTROLLER_BUTTON_START: Key(KeyCode::Return, down); break;
-        case SDL_CONTROLLER_BUTTON_X: Key(KeyCode::R, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: Key(KeyCode::UpArrow, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Key(KeyCode::DownArrow, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Key(KeyCode::LeftArrow, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Key(KeyCode::RightArrow, down); break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Key(KeyCode::Tab, down); break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            Key(KeyCode::Escape, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            Key(KeyCode::Return, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            Key(KeyCode::R, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            Key(KeyCode::UpArrow, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            Key(KeyCode::DownArrow, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            Key(KeyCode::LeftArrow, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            Key(KeyCode::RightArrow, down);
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            Key(KeyCode::Tab, down);
+            break;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
             // Shift first, so Tab is read with it held.
             if (down) {
@@ -58,7 +76,8 @@ void GamepadInput::Button(int button, bool down) {
                 Key(KeyCode::LeftShift, false);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -78,9 +97,12 @@ void GamepadInput::Axis(int axis, float value) {
         return;
     }
     int want = *state;
-    if (value >= kPressTravel) want = 1;
-    else if (value <= -kPressTravel) want = -1;
-    else if (std::abs(value) < kReleaseTravel) want = 0;
+    if (value >= kPressTravel)
+        want = 1;
+    else if (value <= -kPressTravel)
+        want = -1;
+    else if (std::abs(value) < kReleaseTravel)
+        want = 0;
     if (want == *state) return;
     if (*state != 0) Key(*state < 0 ? negative : positive, false);
     if (want != 0) Key(want < 0 ? negative : positive, true);
@@ -113,9 +135,14 @@ void GamepadInput::OnEvent(const SDL_Event& e) {
             stickX_ = stickY_ = 0;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: Button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
-        case SDL_CONTROLLERAXISMOTION: Axis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.f); break;
-        default: break;
+        case SDL_CONTROLLERBUTTONUP:
+            Button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            Axis(e.caxis.axis, static_cast<float>(e.caxis.value) / 32767.f);
+            break;
+        default:
+            break;
     }
 }
 

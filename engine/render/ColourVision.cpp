@@ -10,12 +10,12 @@ namespace {
 using Matrix = std::array<float, 9>;
 
 // Machado et al. 2009, severity 1.0, rows give linear R, G, B.
-constexpr Matrix kProtanopia = {0.152286f, 1.052583f, -0.204868f, 0.114503f, 0.786281f,
+constexpr Matrix kProtanopia = {0.152286f, 1.052583f,  -0.204868f, 0.114503f, 0.786281f,
                                 0.099216f, -0.003882f, -0.048116f, 1.051998f};
-constexpr Matrix kDeuteranopia = {0.367322f, 0.860646f, -0.227968f, 0.280085f, 0.672501f,
-                                  0.047413f, -0.011820f, 0.042940f, 0.968881f};
+constexpr Matrix kDeuteranopia = {0.367322f, 0.860646f,  -0.227968f, 0.280085f, 0.672501f,
+                                  0.047413f, -0.011820f, 0.042940f,  0.968881f};
 constexpr Matrix kTritanopia = {1.255528f, -0.076749f, -0.178779f, -0.078411f, 0.930809f,
-                                0.147602f, 0.004733f, 0.691367f, 0.303900f};
+                                0.147602f, 0.004733f,  0.691367f,  0.303900f};
 
 float ToLinear(float v) {
     v = std::clamp(v, 0.f, 1.f);
@@ -46,10 +46,14 @@ Lab ToLab(Color c) {
 
 const char* ColourVision::Name(ColourDeficiency d) {
     switch (d) {
-        case ColourDeficiency::Protanopia: return "protanopia";
-        case ColourDeficiency::Deuteranopia: return "deuteranopia";
-        case ColourDeficiency::Tritanopia: return "tritanopia";
-        default: return "normal";
+        case ColourDeficiency::Protanopia:
+            return "protanopia";
+        case ColourDeficiency::Deuteranopia:
+            return "deuteranopia";
+        case ColourDeficiency::Tritanopia:
+            return "tritanopia";
+        default:
+            return "normal";
     }
 }
 

@@ -207,10 +207,14 @@ void FocusNavigator::BeginFrame() {
     const bool tab = Input::GetKeyDown(KeyCode::Tab);
     const bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
     Vec2 dir;
-    if (Input::GetKeyDown(KeyCode::UpArrow)) dir = {0, 1};
-    else if (Input::GetKeyDown(KeyCode::DownArrow)) dir = {0, -1};
-    else if (Input::GetKeyDown(KeyCode::LeftArrow)) dir = {-1, 0};
-    else if (Input::GetKeyDown(KeyCode::RightArrow)) dir = {1, 0};
+    if (Input::GetKeyDown(KeyCode::UpArrow))
+        dir = {0, 1};
+    else if (Input::GetKeyDown(KeyCode::DownArrow))
+        dir = {0, -1};
+    else if (Input::GetKeyDown(KeyCode::LeftArrow))
+        dir = {-1, 0};
+    else if (Input::GetKeyDown(KeyCode::RightArrow))
+        dir = {1, 0};
     const bool arrow = dir.x != 0 || dir.y != 0;
     const bool enter = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter);
     const bool space = Input::GetKeyDown(KeyCode::Space);
@@ -264,13 +268,18 @@ void FocusNavigator::BeginFrame() {
                 best = d;
                 nearest = &c;
             }
-        if (nearest) SetFocus(*nearest);
-        else focused_ = {};
+        if (nearest)
+            SetFocus(*nearest);
+        else
+            focused_ = {};
         return;
     }
-    if (tab) Step(all, back ? -1 : 1);
-    else if (arrow) Move(all, dir);
-    else if (enter || space) Activate(all);
+    if (tab)
+        Step(all, back ? -1 : 1);
+    else if (arrow)
+        Move(all, dir);
+    else if (enter || space)
+        Activate(all);
 }
 
 void FocusNavigator::Draw(Graphics& g) {

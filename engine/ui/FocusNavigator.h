@@ -89,7 +89,9 @@ class FocusNavigator : public EngineSystem {
     bool pointerPressed_ = false;
     int settleFrames_ = 0;
     int lostFrames_ = 0;
-    bool reachable_ = false;  // the focused control was reachable this frame (the ring is drawn)         // frames to wait after a scene change before moving a lost focus  // a real mouse press or touch since the last frame
+    bool reachable_ = false;  // the focused control was reachable this frame (the ring is drawn)         //
+                              // frames to wait after a scene change before moving a lost focus  // a real
+                              // mouse press or touch since the last frame
     WeakRef<GameObject> focused_;
     Vec2 lastCentre_;
     std::optional<Vec2> relocateFrom_;  // where a lost focus looks for its next control, after an edge

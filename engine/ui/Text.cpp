@@ -65,13 +65,32 @@ void Text::Draw(UIDrawContext& ctx) {
             q.pixelSize = fit_.px;
             e = ctx.textCache.Get(r, q, frame);
         } else {
-            // Shrink in steps of about 6 % until the glyphs (without their outline) fit.
-            for (q.pixelSize = px;; q.pixelSize = std::max(minPx, std::min(q.pixelSize - 1, q.pixelSize * 15 / 16))) {
+            auto fitsAt = [&](int size) {
+                q.pixelSize = size;
                 e = ctx.textCache.Get(r, q, frame);
                 bool fits = !e || (e->width - 2 * q.outlinePixels <= w + 1 && e->height - 2 * q.outlinePixels <= h + 1);
                 // Wrapping breaks a word that is wider than the line: that does not fit either.
-                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, q.pixelSize, fontStyle) <= w + 1;
-                if (fits || q.pixelSize <= minPx) break;
+                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, size, fontStyle) <= w + 1;
+                return fits;
+            };
+            // Shrink in steps of about 6 % until the glyphs (without their outline) fit, then take
+            // the largest size that fits between that and the last step that did not, so a larger
+            // base size never ends smaller.
+            int tooLarge = 0;
+            bool fits = false;
+            for (int size = px;; size = std::max(minPx, std::min(size - 1, size * 15 / 16))) {
+                fits = fitsAt(size);
+                if (fits || size <= minPx) break;
+                tooLarge = size;
+            }
+            if (fits && tooLarge > q.pixelSize + 1) {
+                int lo = q.pixelSize, hi = tooLarge - 1;
+                while (lo < hi) {
+                    int mid = (lo + hi + 1) / 2;
+                    if (fitsAt(mid)) lo = mid;
+                    else hi = mid - 1;
+                }
+                fitsAt(lo);
             }
             fit_ = Fit{text, px, minPx, w, h, q.wrapWidth, q.outlinePixels, fontStyle, q.pixelSize};
         }

@@ -43,7 +43,8 @@ TEST(FrameStats, FiguresOverTheLastSecond) {
         {"one stall in a hundred frames", Repeat(99, 5) + Repeat(1, 50), 100, 100 / 0.545, 5.45, 5, 50},
         // ...two stalls reach the 99th percentile.
         {"two stalls in a hundred frames", Repeat(98, 5) + Repeat(2, 50), 100, 100 / 0.59, 5.9, 50, 50},
-        {"a stall more than a second ago has dropped out", Repeat(1, 400) + Repeat(100, 10.5), 96, 96, 10.5, 10.5, 10.5},
+        {"a stall more than a second ago has dropped out", Repeat(1, 400) + Repeat(100, 10.5), 96, 96, 10.5,
+         10.5, 10.5},
         {"half a second so far: the rate of what was seen", Repeat(30, 1000.0 / 60), 30, 60, 1000.0 / 60,
          1000.0 / 60, 1000.0 / 60},
     };

@@ -42,9 +42,9 @@ class GamepadInputTest : public ::testing::Test {
         for (const SDL_Event& e : events) engine.DispatchEvent(e);
         engine.Frame(1.f / 60.f);
         std::set<KeyCode> held;
-        for (KeyCode k : {KeyCode::Space, KeyCode::Escape, KeyCode::Return, KeyCode::R, KeyCode::Tab,
-                          KeyCode::LeftShift, KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
-                          KeyCode::RightArrow})
+        for (KeyCode k :
+             {KeyCode::Space, KeyCode::Escape, KeyCode::Return, KeyCode::R, KeyCode::Tab, KeyCode::LeftShift,
+              KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow})
             if (Input::GetKey(k)) held.insert(k);
         return held;
     }
@@ -85,23 +85,25 @@ TEST_F(GamepadInputTest, TheStickHoldsAnArrowWithHysteresis) {
         float travel;
         std::set<KeyCode> held;
     } steps[] = {
-        {SDL_CONTROLLER_AXIS_LEFTX, 0.4f, {}},                  // not far enough
-        {SDL_CONTROLLER_AXIS_LEFTX, 0.6f, {K::RightArrow}},     // pressed
-        {SDL_CONTROLLER_AXIS_LEFTX, 0.4f, {K::RightArrow}},     // between the thresholds: held
-        {SDL_CONTROLLER_AXIS_LEFTX, -0.7f, {K::LeftArrow}},     // straight across
+        {SDL_CONTROLLER_AXIS_LEFTX, 0.4f, {}},                           // not far enough
+        {SDL_CONTROLLER_AXIS_LEFTX, 0.6f, {K::RightArrow}},              // pressed
+        {SDL_CONTROLLER_AXIS_LEFTX, 0.4f, {K::RightArrow}},              // between the thresholds: held
+        {SDL_CONTROLLER_AXIS_LEFTX, -0.7f, {K::LeftArrow}},              // straight across
         {SDL_CONTROLLER_AXIS_LEFTY, -0.8f, {K::LeftArrow, K::UpArrow}},  // stick y grows downwards
-        {SDL_CONTROLLER_AXIS_LEFTX, 0.1f, {K::UpArrow}},        // released
+        {SDL_CONTROLLER_AXIS_LEFTX, 0.1f, {K::UpArrow}},                 // released
         {SDL_CONTROLLER_AXIS_LEFTY, 0.9f, {K::DownArrow}},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 1.0f, {K::DownArrow}},     // the right stick is not mapped
+        {SDL_CONTROLLER_AXIS_RIGHTX, 1.0f, {K::DownArrow}},  // the right stick is not mapped
     };
     for (const Step& s : steps) EXPECT_EQ(After({AxisEvent(s.axis, s.travel)}), s.held) << s.travel;
 }
 
 TEST_F(GamepadInputTest, AKeyHeldTwiceIsReleasedByTheLastAndARemovedControllerLetsGo) {
     // The d-pad and the stick both hold Right: it stays down until both let go.
-    EXPECT_EQ(After({ButtonEvent(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true), AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 0.9f)}),
+    EXPECT_EQ(After({ButtonEvent(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true),
+                     AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 0.9f)}),
               std::set<KeyCode>{KeyCode::RightArrow});
-    EXPECT_EQ(After({ButtonEvent(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false)}), std::set<KeyCode>{KeyCode::RightArrow});
+    EXPECT_EQ(After({ButtonEvent(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false)}),
+              std::set<KeyCode>{KeyCode::RightArrow});
     EXPECT_EQ(After({ButtonEvent(SDL_CONTROLLER_BUTTON_A, true)}),
               (std::set<KeyCode>{KeyCode::RightArrow, KeyCode::Space}));
     SDL_Event removed{};

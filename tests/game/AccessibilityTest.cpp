@@ -162,8 +162,11 @@ TEST(ColourSafePalette, MeaningsStayApartUnderEachSimulatedDeficiency) {
         const char* what;
         engine::Color colour;
     };
-    const std::vector<Meaning> shell = {{"cyan", W::kCyan},   {"magenta", W::kMagenta}, {"amber", W::kAmber},
-                                        {"lime", W::kLime},   {"violet", W::kViolet}};
+    const std::vector<Meaning> shell = {{"cyan", W::kCyan},
+                                        {"magenta", W::kMagenta},
+                                        {"amber", W::kAmber},
+                                        {"lime", W::kLime},
+                                        {"violet", W::kViolet}};
     const std::vector<Meaning> meter = {{"weak", {0.25f, 1.f, 0.4f, 1}},
                                         {"middle", {1.f, 0.92f, 0.25f, 1}},
                                         {"strong", {1.f, 0.22f, 0.2f, 1}}};
@@ -173,11 +176,14 @@ TEST(ColourSafePalette, MeaningsStayApartUnderEachSimulatedDeficiency) {
             for (size_t j = i + 1; j < group->size(); ++j) {
                 engine::Color a = Palette::Safe((*group)[i].colour), b = Palette::Safe((*group)[j].colour);
                 for (auto d : ColourVision::kDeficiencies)
-                    EXPECT_GE(ColourVision::DeltaE(ColourVision::Simulate(a, d), ColourVision::Simulate(b, d)), kApart)
+                    EXPECT_GE(
+                        ColourVision::DeltaE(ColourVision::Simulate(a, d), ColourVision::Simulate(b, d)),
+                        kApart)
                         << (*group)[i].what << " / " << (*group)[j].what << " with " << ColourVision::Name(d);
             }
     // Greys, whites and inks keep their colour; a dim tint stays dim.
-    for (engine::Color grey : {engine::Color{1, 1, 1, 1}, W::kText, W::kMuted, engine::Color{0.45f, 0.47f, 0.58f, 1}})
+    for (engine::Color grey :
+         {engine::Color{1, 1, 1, 1}, W::kText, W::kMuted, engine::Color{0.45f, 0.47f, 0.58f, 1}})
         EXPECT_TRUE(Palette::Safe(grey) == grey);
     engine::Color dim = Palette::Safe({W::kCyan.r * 0.3f, W::kCyan.g * 0.3f, W::kCyan.b * 0.3f, 0.16f});
     EXPECT_LT(ColourVision::Lightness(dim), ColourVision::Lightness(Palette::Safe(W::kCyan)) - 20);
@@ -195,9 +201,12 @@ TEST(ColourVision, TheSimulationsLoseWhatEachDeficiencyLoses) {
     // Normal vision tells both pairs apart; red and green collapse for protanopes and deuteranopes,
     // blue and teal much more for tritanopes than for the others.
     EXPECT_GT(apart(red, green, ColourDeficiency::None), 40);
-    EXPECT_LT(apart(red, green, ColourDeficiency::Protanopia), 0.5f * apart(red, green, ColourDeficiency::None));
-    EXPECT_LT(apart(red, green, ColourDeficiency::Deuteranopia), 0.5f * apart(red, green, ColourDeficiency::None));
-    EXPECT_LT(apart(blue, teal, ColourDeficiency::Tritanopia), apart(blue, teal, ColourDeficiency::Deuteranopia));
+    EXPECT_LT(apart(red, green, ColourDeficiency::Protanopia),
+              0.5f * apart(red, green, ColourDeficiency::None));
+    EXPECT_LT(apart(red, green, ColourDeficiency::Deuteranopia),
+              0.5f * apart(red, green, ColourDeficiency::None));
+    EXPECT_LT(apart(blue, teal, ColourDeficiency::Tritanopia),
+              apart(blue, teal, ColourDeficiency::Deuteranopia));
     // White and black are seen as they are.
     for (auto d : ColourVision::kDeficiencies) {
         EXPECT_LT(ColourVision::DeltaE(ColourVision::Simulate({1, 1, 1, 1}, d), {1, 1, 1, 1}), 1.5f);

@@ -146,8 +146,18 @@ TEST_P(LayoutTest, HomeWithItsPopUpsAndSettings) {
     // Settings open: music and sound effects slide out below the settings button.
     TapAt(ScreenPoint(Get("SettingsButton")));
     Frame(60);
-    ExpectLaidOut({"SettingsButton", "MusicButton", "SfxButton", "RateUsButton"},
+    ExpectLaidOut({"SettingsButton", "MusicButton", "SfxButton", "RateUsButton", "AccessibilityButton"},
                   {"Home Canvas/Title", "Home Canvas/PlayButton"});
+
+    // The accessibility panel behind the cluster's third button.
+    Tap("AccessibilityButton");
+    ExpectLaidOut({"AccessibilityPopUp/Panel/PaletteRow/Toggle", "AccessibilityPopUp/Panel/MotionRow/Toggle",
+                   "AccessibilityPopUp/Panel/TextRow/Toggle", "AccessibilityPopUp/Panel/PaletteRow/Label",
+                   "AccessibilityPopUp/Panel/MotionRow/Label", "AccessibilityPopUp/Panel/TextRow/Label",
+                   "AccessibilityPopUp/Panel/DoneButton"},
+                  {"AccessibilityPopUp/Panel/Title"});
+    ExpectInsideWindow("AccessibilityPopUp/Panel", ScreenRect(Get("AccessibilityPopUp/Panel")));
+    Tap("AccessibilityPopUp/Panel/DoneButton");
 
     Tap("Home Canvas/AdsSettingsLink");
     ExpectLaidOut({"PersonalizedAdsPopUp/Panel/ToggleRow/PersonalizedAdsToggle",

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         SDL_FreeSurface(loaded);
         fs::path base = outDir.empty() ? fs::path(file).parent_path() : fs::path(outDir);
         std::string stem = fs::path(file).stem().string();
-        SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, src->w * 4, src->h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* strip =
+            SDL_CreateRGBSurfaceWithFormat(0, src->w * 4, src->h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Rect at{0, 0, src->w, src->h};
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         SDL_BlitSurface(src, nullptr, strip, &at);
