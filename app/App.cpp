@@ -128,6 +128,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
         }
     }
 
+    engine::Debug::LogDebug("Packaged data: " + engine::Application::dataPath() +
+                            "; generated art and sound: " + engine::Application::generatedPath());
     engine::PlayerPrefs::Close();
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
