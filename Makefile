@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench sanitize asan tsan format clean
+.PHONY: all deps configure build run test bench sanitize asan tsan format clean promo
 
 all: build
 
@@ -27,6 +27,11 @@ run: build
 ## Builds and runs every test through CTest; fails when no test ran.
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+
+## The local promotion server (resources/promo over HTTP and HTTPS on 127.0.0.1) and the game
+## against it through a generated settings file; ARGS pass options to the game.
+promo: build
+	@bash tools/promo-server/run-promo.sh $(BUILD) $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

@@ -19,6 +19,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/RendererProbe.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/RenderSystem.h"
@@ -260,6 +261,8 @@ int Main(int argc, char** argv) {
         std::printf("Kestrun %s\n", engine::Application::version().c_str());
         return 0;
     }
+    // While the process has one thread: ask a child whether the OpenGL here is a software one.
+    if (!parsed.options.headless) engine::RendererProbe::Start();
     if (parsed.options.headless) {
         // No device and no window are opened in headless runs, whatever the environment says;
         // native dialogs are then answered by the scripted responder.

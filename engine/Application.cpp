@@ -19,6 +19,7 @@ bool g_debugBuild = true;
 bool g_debugBuild = false;
 #endif
 std::function<void(const std::string&)> g_openUrl;
+std::string g_version;
 std::string g_language;
 
 const std::map<std::string, std::string>& LanguageCodes() {
@@ -65,7 +66,8 @@ void Application::SetGeneratedPath(std::string path) { g_generated = std::move(p
 bool Application::isDebugBuild() { return g_debugBuild; }
 void Application::SetDebugBuild(bool value) { g_debugBuild = value; }
 
-std::string Application::version() { return KESTRUN_VERSION; }
+std::string Application::version() { return g_version.empty() ? std::string(KESTRUN_VERSION) : g_version; }
+void Application::SetVersion(std::string version) { g_version = std::move(version); }
 
 std::string Application::LanguageFromLocale(const std::string& locale) {
     const auto& names = LanguageCodes();

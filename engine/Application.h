@@ -27,6 +27,8 @@ public:
     static std::string productName() { return "Kestrun"; }
     static std::string identifier() { return "io.kestrun.game"; }
     static std::string version();
+    /// Replaces the running version for this run (tests of an app update); "" restores the real one.
+    static void SetVersion(std::string version);
     /// The system language as an English name ("English", "French", ...): the override when one
     /// is set, else from the locale (LC_ALL, LC_MESSAGES, LANG; the first one set decides).
     static std::string systemLanguage();
@@ -47,7 +49,8 @@ public:
     static void OpenURL(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
 
-    /// Back to start-of-run values (paths are kept: the app sets them before every start).
+    /// Back to start-of-run values (paths are kept: the app sets them before every start; the
+    /// version set by SetVersion is kept too, so a test can start the "updated" app).
     static void ResetRunState();
 };
 

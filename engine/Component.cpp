@@ -1,5 +1,7 @@
 #include "engine/Component.h"
 
+#include <algorithm>
+
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -102,6 +104,13 @@ void Component::StopRoutine(RoutineHandle handle) {
 
 void Component::StopAllRoutines() {
     for (auto& slot : routines_) slot.dead = true;
+}
+
+double Component::RoutinesWake() const {
+    double wake = kNeverChanges;
+    for (auto& slot : routines_)
+        if (!slot.dead && slot.routine.valid()) wake = std::min(wake, slot.routine.SecondsToWake());
+    return wake;
 }
 
 int Component::runningRoutineCount() const {

@@ -65,6 +65,17 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
 
+    /// Idle waiting: real seconds until the component changes something by itself (no input):
+    /// 0 when it changes every frame (particles in flight, a fading trail, an animation), a time
+    /// for a known deadline, infinity (the default) when it only reacts to input and events.
+    virtual double SecondsUntilChange() const { return kNeverChanges; }
+    /// True while it animates in an endless loop (a glow pulse): the idle loop lets such
+    /// animations run for a while after the last input, then stops drawing until input comes.
+    virtual bool LoopsForever() const { return false; }
+    static constexpr double kNeverChanges = 1e300;
+    /// The earliest wake of the component's running routines (Routine::SecondsToWake).
+    double RoutinesWake() const;
+
     // Physics callbacks, delivered after the physics step to the components of both objects.
     virtual void OnCollisionEnter2D(Collision2D& /*collision*/) {}
     virtual void OnCollisionExit2D(Collision2D& /*collision*/) {}

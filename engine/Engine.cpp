@@ -10,7 +10,9 @@
 #include "engine/GameObject.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
+#include "engine/SceneChanges.h"
 #include "engine/StaticResets.h"
+#include "engine/Transform.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -181,6 +183,7 @@ void Engine::DispatchEvent(const SDL_Event& event) {
 }
 
 void Engine::Frame(float realDelta) {
+    const unsigned long movesBefore = Transform::changeCount() + SceneChanges::count();
     if (realDelta < 0) realDelta = 0;
     float unscaled = std::min(realDelta, Time::maximumDeltaTime);
     ++Time::frameCount_;
@@ -226,7 +229,36 @@ void Engine::Frame(float realDelta) {
     if (!pendingLoad_.empty()) {
         std::string name = std::exchange(pendingLoad_, {});
         PerformSceneLoad(name);
+        NoteActivity();
     }
+    movedLastFrame_ = Transform::changeCount() + SceneChanges::count() != movesBefore;
+}
+
+void Engine::NoteActivity() { lastActivity_ = Time::unscaledTimeAsDouble(); }
+
+double Engine::SecondsUntilChange() {
+    if (!pendingLoad_.empty() || MainThread::HasPending() || quitRequested_) return 0;
+    double wake = Component::kNeverChanges;
+    for (auto& s : systems_) wake = std::min(wake, s->SecondsUntilChange());
+    bool looping = movedLastFrame_;
+    ForEachActiveComponent([](Component*) { return true; },
+                           [&](Component* c) {
+                               if (!c->started_) wake = 0;
+                               wake = std::min({wake, c->SecondsUntilChange(), c->RoutinesWake()});
+                               looping = looping || c->LoopsForever();
+                           });
+    if (wake <= 0) {
+        NoteActivity();
+        return 0;
+    }
+    if (looping && Time::unscaledTimeAsDouble() - lastActivity_ < kLoopingSeconds) return 0;
+    return wake;
+}
+
+void Engine::SkipIdleTime(double seconds) {
+    if (seconds <= 0) return;
+    Time::unscaledTime_ += seconds;
+    Time::time_ += seconds * Time::timeScale_;
 }
 
 void Engine::CollectDestroyed() {

@@ -43,6 +43,9 @@ public:
     virtual void EndFrame() {}
     /// Called before the objects of a scene are destroyed by a scene load or at shutdown.
     virtual void OnSceneUnloading(Scene& /*scene*/) {}
+    /// Idle waiting: real seconds until the system changes something by itself (0: every frame;
+    /// the default: never, it only reacts to events). See Engine::SecondsUntilChange.
+    virtual double SecondsUntilChange() const { return 1e300; }
 };
 
 class Engine {
@@ -98,6 +101,20 @@ public:
         BuildScope& operator=(const BuildScope&) = delete;
     };
 
+    // Idle waiting. A windowed loop draws no frame while nothing would change: no input, no
+    // posted work, no system or component changing by itself (tweens, moving bodies, particles,
+    // trails, animations, routines that poll), and routines waiting on time sleep until their
+    // deadline. Endless loops (a pulse) and objects moved by code keep frames coming only for
+    // kLoopingSeconds after the last input or other activity.
+    static constexpr double kLoopingSeconds = 5;
+    /// Real seconds until the scene may change by itself: 0 when the next frame must run, a
+    /// positive time until the earliest timed wait, or a huge value for "only on input".
+    double SecondsUntilChange();
+    /// Moves the clocks on by real seconds spent waiting idle, in which no frame ran.
+    void SkipIdleTime(double seconds);
+    /// Input and window events count as activity (the loop calls this for each SDL event).
+    void NoteActivity();
+
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -127,6 +144,8 @@ private:
     std::map<std::type_index, EngineSystem*> systemIndex_;
     std::vector<WeakRef<Component>> pendingAwake_;
     int buildDepth_ = 0;
+    double lastActivity_ = 0;       // unscaled time of the last input or activity
+    bool movedLastFrame_ = false;   // the last frame moved an object or changed the UI
     // Reused snapshot buffers of the frame passes (a pass inside a pass takes the next one).
     std::vector<std::vector<Component*>> passBuffers_;
     size_t passDepth_ = 0;

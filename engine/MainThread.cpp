@@ -1,5 +1,7 @@
 #include "engine/MainThread.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -15,8 +17,21 @@ std::atomic<std::thread::id> g_mainId{std::this_thread::get_id()};
 }  // namespace
 
 void MainThread::Post(std::function<void()> work) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_queue.push_back(std::move(work));
+    }
+    // A windowed loop may be waiting idle for events: wake it (SDL_PushEvent is thread-safe).
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
+}
+
+bool MainThread::HasPending() {
     std::lock_guard lock(g_mutex);
-    g_queue.push_back(std::move(work));
+    return !g_queue.empty();
 }
 
 void MainThread::RunPending() {

@@ -12,6 +12,8 @@ public:
     /// Runs everything posted so far (the engine calls this once per frame).
     static void RunPending();
     static bool IsMainThread();
+    /// True while posted work waits to run.
+    static bool HasPending();
     /// Makes the calling thread the main thread and drops pending work (engine start).
     static void Reset();
 };

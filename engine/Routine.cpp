@@ -1,6 +1,8 @@
 #include "engine/Routine.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "engine/Debug.h"
 #include "engine/Time.h"
@@ -30,10 +32,24 @@ bool TickHandle(Routine::Handle h) {
         return false;
     }
     p.ready = nullptr;
+    p.wakeTime = p.wakeRealtime = -1;
     h.resume();
     return h.done();
 }
 }  // namespace
+
+double Routine::SecondsToWake() const {
+    if (done()) return std::numeric_limits<double>::infinity();
+    Handle h = h_;
+    while (h.promise().child) h = h.promise().child;
+    const auto& p = h.promise();
+    if (p.wakeRealtime >= 0) return std::max(0.0, p.wakeRealtime - Time::unscaledTimeAsDouble());
+    if (p.wakeTime >= 0) {
+        if (Time::timeScale() <= 0) return std::numeric_limits<double>::infinity();
+        return std::max(0.0, (p.wakeTime - Time::timeAsDouble()) / Time::timeScale());
+    }
+    return 0;
+}
 
 bool Routine::Tick() {
     if (done()) return true;
@@ -48,12 +64,12 @@ bool Routine::Begin() {
 
 detail::WaitAwaiter WaitForSeconds(float seconds) {
     double until = Time::timeAsDouble() + seconds;
-    return {[until] { return Time::timeAsDouble() >= until - 1e-5; }};
+    return {[until] { return Time::timeAsDouble() >= until - 1e-5; }, until, -1};
 }
 
 detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
     double until = Time::unscaledTimeAsDouble() + seconds;
-    return {[until] { return Time::unscaledTimeAsDouble() >= until - 1e-5; }};
+    return {[until] { return Time::unscaledTimeAsDouble() >= until - 1e-5; }, -1, until};
 }
 
 detail::WaitAwaiter NextFrame() {

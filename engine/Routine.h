@@ -20,6 +20,9 @@ class Routine {
 public:
     struct promise_type {
         std::function<bool()> ready;  // empty: resume at the next tick
+        // Deadline of a timed wait (scaled or real seconds on the engine clock); -1 for waits
+        // that poll their predicate every frame.
+        double wakeTime = -1, wakeRealtime = -1;
         std::coroutine_handle<promise_type> child;
         bool failed = false;
 
@@ -51,6 +54,10 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     bool done() const { return !h_ || h_.done(); }
 
+    /// Real seconds until the routine's wait can end on its own: 0 for a wait that polls every
+    /// frame (a predicate, the next frame), the time left for a timed wait (infinity while time
+    /// stands still), infinity when finished.
+    double SecondsToWake() const;
     /// Resumes the routine once if its wait is over (children first). Returns true when finished.
     bool Tick();
     /// First resume, as StartRoutine does it. Returns true when it finished at once.
@@ -90,8 +97,13 @@ namespace detail {
 /// Awaiter that parks a routine until its predicate holds.
 struct WaitAwaiter {
     std::function<bool()> ready;
+    double wakeTime = -1, wakeRealtime = -1;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) { h.promise().ready = std::move(ready); }
+    void await_suspend(Routine::Handle h) {
+        h.promise().ready = std::move(ready);
+        h.promise().wakeTime = wakeTime;
+        h.promise().wakeRealtime = wakeRealtime;
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail

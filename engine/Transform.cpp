@@ -11,6 +11,7 @@ namespace engine {
 
 void Transform::Touch() {
     ++version_;
+    ++changes_;
     if (uiElement_) SceneChanges::Mark();
     for (Transform* c : children_) c->Touch();
 }

@@ -62,6 +62,8 @@ public:
     /// Counts every change of placement in this subtree's ancestors or itself; lets caches
     /// (renderers, physics) know when to refresh.
     unsigned long version() const { return version_; }
+    /// Counts every placement change of any transform (idle detection).
+    static unsigned long changeCount() { return changes_; }
 
 private:
     friend class GameObject;
@@ -78,7 +80,8 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned long version_ = 0;
-    bool uiElement_ = false;  // carries a RectTransform: moves count as UI changes
+    bool uiElement_ = false;
+    static inline unsigned long changes_ = 0;  // carries a RectTransform: moves count as UI changes
 };
 
 }  // namespace engine

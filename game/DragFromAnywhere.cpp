@@ -50,11 +50,12 @@ engine::Rigidbody2D* BodyOf(const engine::WeakRef<engine::GameObject>& striker) 
 
 }  // namespace
 
-DragFromAnywhere::DragFromAnywhere() : dragLimit(6) {}
+DragFromAnywhere::DragFromAnywhere() : dragLimit(kDragLimit) {}
 
-float DragFromAnywhere::Power(engine::Vec3 drag) {
+float DragFromAnywhere::Power(engine::Vec3 drag, float limit) {
+    if (!(limit > 0)) return 0;
     float m = std::max(std::fabs(drag.x), std::fabs(drag.y));
-    return std::min(1.f, std::fabs(m * drag.magnitude() * 0.15f));
+    return std::min(1.f, m / limit);
 }
 
 int DragFromAnywhere::LitSegments(float power) {
@@ -65,6 +66,7 @@ int DragFromAnywhere::LitSegments(float power) {
 }
 
 void DragFromAnywhere::Start() {
+    aimPointer_ = kNoPointer;
     StrikerInMovement = false;
     canMove = false;
     isDragged = false;
@@ -84,11 +86,19 @@ void DragFromAnywhere::Start() {
         SetShown(Hand, true);
 }
 
-void DragFromAnywhere::OnPointerDown(engine::PointerEventData&) {
+void DragFromAnywhere::OnPointerDown(engine::PointerEventData& eventData) {
+    // The right and middle buttons look around the board (Zoom_Pan); they never aim.
+    if (eventData.button != engine::PointerEventData::InputButton::Left) return;
+    // A second finger turns the gesture into looking around: the aim is dropped, no shot.
+    if (canMove && eventData.pointerId != aimPointer_) {
+        CancelAim();
+        return;
+    }
     // A press during a shot changes nothing.
     if (!StrikerInMovement) {
         canMove = true;
         StrikerInMovement = true;
+        aimPointer_ = eventData.pointerId;
     }
     // The first press ever, in whichever level, retires the hint for good.
     if (!engine::PlayerPrefs::HasKey(kHelpShownKey)) {
@@ -98,8 +108,19 @@ void DragFromAnywhere::OnPointerDown(engine::PointerEventData&) {
     }
 }
 
+void DragFromAnywhere::CancelAim() {
+    if (!canMove) return;  // a shot that runs goes on
+    canMove = false;
+    isDragged = false;
+    StrikerInMovement = false;
+    aimPointer_ = kNoPointer;
+    SetShown(ArrowFiller, false);
+    SetShown(ArrowVisible, false);
+    for (auto& segment : levelInc) SetShown(segment, false);
+}
+
 void DragFromAnywhere::OnBeginDrag(engine::PointerEventData& eventData) {
-    if (!canMove) return;
+    if (!canMove || eventData.pointerId != aimPointer_) return;
     SetShown(ArrowFiller, true);
     SetShown(ArrowVisible, true);
     ScreenToBoard(eventData.position, originPos);
@@ -107,7 +128,7 @@ void DragFromAnywhere::OnBeginDrag(engine::PointerEventData& eventData) {
 }
 
 void DragFromAnywhere::OnDrag(engine::PointerEventData& eventData) {
-    if (!canMove) return;
+    if (!canMove || eventData.pointerId != aimPointer_) return;
     ScreenToBoard(eventData.position, endPos);
     ApplyDrag(endPos - originPos);
 }
@@ -115,7 +136,7 @@ void DragFromAnywhere::OnDrag(engine::PointerEventData& eventData) {
 void DragFromAnywhere::ApplyDrag(engine::Vec3 raw, float shownPower) {
     diff = {std::clamp(raw.x, -dragLimit, dragLimit), std::clamp(raw.y, -dragLimit, dragLimit), raw.z};
 
-    const float power = shownPower >= 0 ? std::min(shownPower, 1.f) : Power(diff);
+    const float power = shownPower >= 0 ? std::min(shownPower, 1.f) : Power(diff, dragLimit);
     const int lit = LitSegments(power);
     for (std::size_t k = 0; k < levelInc.size(); ++k)
         SetShown(levelInc[k], k < kPowerThresholds.size() && static_cast<int>(k) < lit);
@@ -143,13 +164,19 @@ bool DragFromAnywhere::AimWithoutPointer(engine::Vec3 drag, float shownPower) {
     return true;
 }
 
-void DragFromAnywhere::OnPointerUp(engine::PointerEventData&) {
+void DragFromAnywhere::OnPointerUp(engine::PointerEventData& eventData) {
+    if (!canMove || eventData.pointerId != aimPointer_) return;
+    // A tap without a drag aims nothing: it disarms, so the camera is free again.
+    if (!isDragged) {
+        CancelAim();
+        return;
+    }
     Release();
 }
 
 bool DragFromAnywhere::Release() {
-    // A release without a drag leaves the press armed.
     if (!canMove || !isDragged) return false;
+    aimPointer_ = kNoPointer;
 
     if (auto* box = BoxOf(Striker)) box->SetEnabled(false);
     ++MovesCount;
@@ -159,6 +186,7 @@ bool DragFromAnywhere::Release() {
     StrikerInMovement = true;
     SetShown(ArrowFiller, false);
     SetShown(ArrowVisible, false);
+    for (auto& segment : levelInc) SetShown(segment, false);  // the meter clears with the shot
 
     // A force over one physics step, in the striker's own axes.
     if (auto* body = BodyOf(Striker)) {

@@ -1,13 +1,16 @@
 #pragma once
 // Slingshot aiming: press anywhere on the play screen, drag, release. The shot goes opposite to
 // the drag with a force of -700 x the drag (each axis clamped to +-dragLimit world units); while
-// dragging, the arrow turns along the drag and the power bar fills. Every shot lasts exactly 3 s
+// dragging, the arrow turns along the drag and the power bar fills in proportion to the force;
+// the release clears it. Every shot lasts exactly 3 s
 // (resetme): then the striker stops wherever it is and the next shot can be aimed.
 //
 // The component sits on a screen-covering input area that receives the pointer events. The shot
 // state is static so the goal and the camera can read it:
 //   Idle    (StrikerInMovement, canMove, isDragged) = (false, false, false)
-//   Armed   (true, true, false)   a press in Idle; a release without a drag stays Armed
+//   Armed   (true, true, false)   a press in Idle; a release without a drag goes back to Idle
+//                                 (a tap aims nothing and must not keep the camera locked), and
+//                                 so does a second finger (the gesture is looking around)
 //   Aiming  (true, true, true)    the drag began
 //   Shot    (true, false, false)  the release; 3 s later back to Idle
 #include <array>
@@ -76,8 +79,12 @@ class DragFromAnywhere : public engine::Behaviour,
 
     DragFromAnywhere();
 
-    /// min(1, |m x L x 0.15|), m the larger of |x| and |y|, L the length of the drag.
-    static float Power(engine::Vec3 drag);
+    /// Largest absolute x and y of the drag (world units) unless the scene sets dragLimit.
+    static constexpr float kDragLimit = 6;
+    /// The share of the strongest shot along the drag's main axis: m / limit, m the larger of
+    /// |x| and |y| of the clamped drag. It is 1 exactly where the force stops growing (the clamp),
+    /// so the meter and the arrow's fill show the force the release will apply.
+    static float Power(engine::Vec3 drag, float limit = kDragLimit);
     /// How many segments a power lights (segment k lights when power >= kPowerThresholds[k]).
     static int LitSegments(float power);
 
@@ -98,9 +105,15 @@ class DragFromAnywhere : public engine::Behaviour,
     /// zero, Idle again, the strike effect hidden.
     engine::Routine resetme();
 
+    /// Drops an armed or aiming press (not a running shot): Idle, arrow and meter hidden.
+    void CancelAim();
+
   private:
     // Shows a drag (the arrow's turn, the power bar) and keeps it as the shot to release.
     void ApplyDrag(engine::Vec3 raw, float shownPower = -1);
+    static constexpr int kNoPointer = -100;
+    // The pointer (mouse button or finger) whose press armed the shot; others do not aim.
+    int aimPointer_ = kNoPointer;
     // The world point of a screen point on the board plane, through the camera tagged
     // "MainCamera"; false (logged once) without one.
     bool ScreenToBoard(engine::Vec2 screen, engine::Vec3& world);

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ class JsonSet_ : public engine::Behaviour {
     /// camera size and this object's placement. False (logged, nothing built) when the level is
     /// refused.
     bool Load();
+    /// The same from a level file parsed already, for tools that build one board many times from
+    /// a file they trust (no refusal checks).
+    void Load(const nlohmann::ordered_json& root);
     /// Why the record `recordKey` of the level file would be refused; "" when it can be played.
     static std::string WhyNotPlayable(const std::string& recordKey);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.
@@ -90,4 +94,8 @@ class JsonSet_ : public engine::Behaviour {
     static std::function<std::string()> SeededKeys(std::uint64_t seed);
     /// GUID-form texts from a randomly seeded generator.
     static std::function<std::string()> RandomKeys();
+
+  private:
+    /// Builds the board from one level record.
+    void Build(const nlohmann::ordered_json& record);
 };

@@ -48,10 +48,14 @@ void Zoom_Pan::HandleTouch() {
     if (engine::Input::touchCount() == 2) {
         std::array<engine::Vec2, 2> now = {engine::Input::GetTouch(0).position,
                                            engine::Input::GetTouch(1).position};
+        const engine::Vec2 middle = (now[0] + now[1]) * 0.5f;
         if (wasZoomingLastFrame) {
             float offset = engine::Vec2::Distance(now[0], now[1]) -
                            engine::Vec2::Distance(lastZoomPositions[0], lastZoomPositions[1]);
             ZoomCamera(offset, ZoomSpeedTouch);
+            PanCamera(middle);  // the board follows the fingers' midpoint
+        } else {
+            lastPanPosition = middle;
         }
         lastZoomPositions = now;
         wasZoomingLastFrame = true;
@@ -72,9 +76,15 @@ void Zoom_Pan::HandleTouch() {
 }
 
 void Zoom_Pan::HandleMouse() {
-    if (engine::Input::GetMouseButtonDown(0)) {
+    // Any button pans; the left one only where its press is not a shot's.
+    bool down = false, held = false;
+    for (int button : {0, 1, 2}) {
+        down = down || engine::Input::GetMouseButtonDown(button);
+        held = held || engine::Input::GetMouseButton(button);
+    }
+    if (down) {
         lastPanPosition = engine::Input::mousePosition();
-    } else if (engine::Input::GetMouseButton(0)) {
+    } else if (held) {
         PanCamera(engine::Input::mousePosition());
     }
     ZoomCamera(engine::Input::GetAxis("Mouse ScrollWheel"), ZoomSpeedMouse);

@@ -1,7 +1,10 @@
 #pragma once
 // Looks around the board between shots: one finger (or the left mouse button) pans, two fingers
-// (or the mouse wheel) zoom. Idle while a press is armed or a shot runs
-// (DragFromAnywhere::StrikerInMovement).
+// pinch to zoom and pan by their midpoint, the right or middle mouse button drags the view and
+// the wheel zooms a visible step a notch. Idle while a press is armed or a shot runs
+// (DragFromAnywhere::StrikerInMovement). In the play scene a one-finger press (or the left button)
+// is a shot's press, so there the two-finger gesture and the other buttons are the way to look
+// around; a second finger cancels a shot being aimed (DragFromAnywhere).
 //
 // The play camera is a perspective camera looking at the board plane z = 0. The level gives an
 // orthographic size (half the visible height); the camera is placed at the distance at which its
@@ -24,8 +27,9 @@ class Zoom_Pan : public engine::Behaviour {
     static constexpr float PanSpeed = 20;
     /// Degrees of field of view per pixel of pinch.
     static constexpr float ZoomSpeedTouch = 0.1f;
-    /// Degrees of field of view per unit of the "Mouse ScrollWheel" axis.
-    static constexpr float ZoomSpeedMouse = 0.5f;
+    /// Degrees of field of view per unit of the "Mouse ScrollWheel" axis (0.1 a notch): 4 degrees
+    /// a notch, a step the eye sees.
+    static constexpr float ZoomSpeedMouse = 40.f;
     /// Allowed world x of the camera.
     static constexpr std::array<float, 2> BoundsX = {-5, 5};
     /// Allowed field of view in degrees.

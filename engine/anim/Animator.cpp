@@ -137,4 +137,19 @@ void Animator::Apply() {
         if (track.apply && !track.keys.empty()) track.apply(AnimationClip::Sample(track.keys, time_));
 }
 
+double Animator::SecondsUntilChange() const {
+    if (current_.empty() && !entry_.empty()) return 0;
+    auto it = states_.find(current_);
+    if (it == states_.end() || it->second.loop) return kNeverChanges;
+    const AnimationClip& clip = it->second;
+    return time_ < clip.length || !clip.nextState.empty() ? 0 : kNeverChanges;
+}
+
+bool Animator::LoopsForever() const {
+    // A trigger no transition takes stays set: it counts as a loop, not as a change.
+    if (!triggers_.empty()) return true;
+    auto it = states_.find(current_);
+    return it != states_.end() && it->second.loop && it->second.length > 0;
+}
+
 }  // namespace engine

@@ -51,6 +51,10 @@ class Animator : public Behaviour {
 
     void Start() override;
     void Update() override;
+    /// Every frame while a transition waits or a clip plays to its end.
+    double SecondsUntilChange() const override;
+    /// While in a looping state.
+    bool LoopsForever() const override;
 
   private:
     struct Transition {

@@ -78,4 +78,14 @@ void AudioSystem::EndFrame() {
         if (AudioSource* s = ref.Get()) s->Sync();
 }
 
+double AudioSystem::SecondsUntilChange() const {
+    const float target = ducked_ ? kDuckedLevel : 1.f;
+    if (duckLevel_ != target) return 0;
+    for (const auto& ref : playing_)
+        if (AudioSource* s = ref.Get(); s && s->isPlaying())
+            for (const auto& v : s->voices())
+                if (!v.loop) return 0;
+    return 1e300;
+}
+
 }  // namespace engine

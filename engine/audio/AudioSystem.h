@@ -48,6 +48,9 @@ class AudioSystem : public EngineSystem {
 
     void BeginFrame() override;
     void EndFrame() override;
+    /// Every frame while a clip plays to its end or the music is being ducked (looping voices
+    /// change nothing by themselves).
+    double SecondsUntilChange() const override;
 
   private:
     friend class AudioSource;

@@ -99,8 +99,22 @@ void InputSystem::OnEvent(const SDL_Event& e) {
             r.position = {e.tfinger.x * static_cast<float>(Screen::width()),
                           (1.f - e.tfinger.y) * static_cast<float>(Screen::height())};
             break;
+        case SDL_TEXTINPUT:
+            pendingText_.push_back({TextInputEvent::Kind::Text, e.text.text, 0, false});
+            return;
+        case SDL_TEXTEDITING:
+            pendingText_.push_back({TextInputEvent::Kind::Composition, e.edit.text, 0, false});
+            return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (e.type == SDL_KEYDOWN) {
+                // Editing keys reach a text field with their repeats.
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+                if (sym == SDLK_BACKSPACE || sym == SDLK_DELETE || sym == SDLK_LEFT || sym == SDLK_RIGHT ||
+                    sym == SDLK_HOME || sym == SDLK_END || sym == SDLK_RETURN || (ctrl && sym == SDLK_v))
+                    pendingText_.push_back({TextInputEvent::Kind::Key, "", sym, ctrl});
+            }
             if (e.key.repeat) return;
             int k = e.key.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.key.keysym.sym;
             r.kind = e.type == SDL_KEYDOWN ? Raw::Kind::KeyDown : Raw::Kind::KeyUp;
@@ -123,6 +137,14 @@ void InputSystem::OnEvent(const SDL_Event& e) {
             return;
     }
     Queue(r);
+}
+
+void InputSystem::InjectText(const std::string& text) {
+    pendingText_.push_back({TextInputEvent::Kind::Text, text, 0, false});
+}
+
+void InputSystem::InjectEditKey(int sdlKey, bool ctrl) {
+    pendingText_.push_back({TextInputEvent::Kind::Key, "", sdlKey, ctrl});
 }
 
 void InputSystem::Queue(const Raw& raw) {
@@ -164,6 +186,8 @@ void InputSystem::CommitFrame() {
     // Copy: a feeder may remove itself.
     auto feeders = feeders_;
     for (auto& f : feeders) f.fn(frame);
+    textInput_ = std::move(pendingText_);
+    pendingText_.clear();
 
     std::vector<Raw> work = std::move(pending_);
     pending_.clear();
@@ -480,6 +504,11 @@ bool InputSystem::keyUp(int k) const {
 bool InputSystem::touchSupported() const {
     if (touchOverride_) return *touchOverride_;
     return touchSeen_ || SDL_GetNumTouchDevices() > 0;
+}
+
+double InputSystem::SecondsUntilChange() const {
+    bool held = buttons_[0] || buttons_[1] || buttons_[2] || !active_.empty() || !keysHeld_.empty();
+    return held || !pending_.empty() || !feeders_.empty() ? 0 : 1e300;
 }
 
 }  // namespace engine

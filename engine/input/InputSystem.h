@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -27,6 +28,16 @@
 #include "engine/input/Touch.h"
 
 namespace engine {
+
+/// Text entry of a frame, for the focused text field: typed text (after the system's input
+/// method), the input method's unfinished composition, and editing keys (with their repeats).
+struct TextInputEvent {
+    enum class Kind { Text, Composition, Key };
+    Kind kind = Kind::Text;
+    std::string text;  // Text: what was typed; Composition: the text being composed ("" ends it)
+    int key = 0;       // Key: SDL key code (backspace, delete, arrows, home, end, return, v)
+    bool ctrl = false; // Key: Ctrl (or Cmd) held
+};
 
 class InputSystem : public EngineSystem {
   public:
@@ -60,6 +71,13 @@ class InputSystem : public EngineSystem {
     /// Wheel notches; positive is forward (away from the user).
     void InjectWheel(float notches, float horizontalNotches = 0);
     void InjectKey(KeyCode key, bool down);
+    /// Text typed on a keyboard (arrives as a Text event of the next frame).
+    void InjectText(const std::string& text);
+    /// An editing key for the focused text field (SDL key code).
+    void InjectEditKey(int sdlKey, bool ctrl = false);
+
+    /// Text entry applied in the current frame, in order.
+    const std::vector<TextInputEvent>& textInput() const { return textInput_; }
 
     // State of the current frame (Input reads these).
     bool mouseButton(int button) const;
@@ -77,6 +95,8 @@ class InputSystem : public EngineSystem {
     bool anyKey() const { return !keysHeld_.empty(); }
     bool anyKeyDown() const { return !keysDown_.empty(); }
 
+    /// Every frame while a button, key or finger is held or input waits to be committed.
+    double SecondsUntilChange() const override;
     /// A touch screen is present, or touches have been seen; SetTouchSupported overrides.
     bool touchSupported() const;
     void SetTouchSupported(std::optional<bool> value) { touchOverride_ = value; }
@@ -146,6 +166,7 @@ class InputSystem : public EngineSystem {
     std::optional<bool> touchOverride_;
 
     std::vector<int> keysHeld_, keysDown_, keysUp_;
+    std::vector<TextInputEvent> pendingText_, textInput_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,7 +40,7 @@ struct WebTransfer {
     // main thread only
     bool sent = false;
     bool done = false;
-    std::string body;
+    std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
     std::optional<std::string> error;
     long status = 0;
 
@@ -80,6 +81,30 @@ std::string AddressRejection(const std::string& url, bool appFile) {
     for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
         if (StartsWithNoCase(url, scheme)) return url.size() > scheme.size() ? "" : "The address has no host";
     return "Only http and https addresses can be requested";
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of a file:// address ("file://localhost/p" and "file:///p" both give "/p").
+std::string FilePathOf(const std::string& url) {
+    std::string rest = url.substr(7);
+    if (StartsWithNoCase(rest, "localhost/")) rest = rest.substr(9);
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 &&
+            HexDigit(rest[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
+            i += 2;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
 }
 
 // --- The worker: one thread, one curl multi handle, every transfer of the process.
@@ -188,6 +213,15 @@ class WebWorker {
         a->transfer = std::move(t);
         const WebTransfer& tr = *a->transfer;
         const WebSettings& s = tr.settings;
+        if (tr.appFile) {
+            // libcurl reads a folder as an empty file; it is not one.
+            std::string path = FilePathOf(tr.url);
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                Deliver(*a, "Couldn't open file " + path + ": not a regular file");
+                return;
+            }
+        }
         CURL* easy = curl_easy_init();
         if (!easy) {
             Deliver(*a, "Cannot create a web transfer");
@@ -266,7 +300,7 @@ class WebWorker {
         MainThread::Post([weak, body, error = std::move(error), status] {
             auto t = weak.lock();
             if (!t || t->cancelled || t->done) return;
-            t->body = std::move(*body);
+            t->body = std::move(body);
             t->error = error;
             t->status = status;
             t->progress = 1.f;
@@ -450,7 +484,7 @@ void WebRequest::Abort() {
     if (!transfer_ || transfer_->done) return;
     transfer_->cancelled = true;
     if (transfer_->sent) WebWorker::Instance().Wake();
-    transfer_->body.clear();
+    transfer_->body = std::make_shared<const std::string>();
     transfer_->Finish("Request aborted");
 }
 
@@ -467,7 +501,11 @@ float WebRequest::progress() const {
     return transfer_ ? transfer_->progress.load() : 1.f;
 }
 const std::string& WebRequest::text() const {
-    return transfer_ ? transfer_->body : EmptyText();
+    return transfer_ ? *transfer_->body : EmptyText();
+}
+
+std::shared_ptr<const std::string> WebRequest::sharedText() const {
+    return transfer_ ? transfer_->body : std::make_shared<const std::string>();
 }
 
 std::span<const std::uint8_t> WebRequest::bytes() const {

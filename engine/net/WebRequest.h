@@ -98,6 +98,8 @@ class WebRequest {
     float progress() const;
     /// The body as received (also after an HTTP error).
     const std::string& text() const;
+    /// The same body, shared: hand it to another thread (a file write, a decoder) without a copy.
+    std::shared_ptr<const std::string> sharedText() const;
     std::span<const std::uint8_t> bytes() const;
     /// Why the request failed; empty on success.
     const std::optional<std::string>& error() const;

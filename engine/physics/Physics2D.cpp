@@ -364,4 +364,10 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance) {
     return result;
 }
 
+double Physics2D::SecondsUntilChange() const {
+    for (const Rigidbody2D* rb : bodies_)
+        if (rb->bodyType() != RigidbodyType2D::Static && rb->IsAwake()) return 0;
+    return 1e300;
+}
+
 }  // namespace engine

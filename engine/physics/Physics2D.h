@@ -86,6 +86,11 @@ public:
     b2World& world() { return *world_; }
 
 private:
+  public:
+    /// Every frame while a body that is not static is awake (it may move).
+    double SecondsUntilChange() const override;
+
+  private:
     friend class Rigidbody2D;
     friend class Collider2D;
 

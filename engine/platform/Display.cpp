@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include "engine/Debug.h"
+#include "engine/platform/RendererProbe.h"
+#include "engine/platform/SystemInfo.h"
 #include "engine/render/Graphics.h"
 
 namespace engine {
@@ -37,6 +39,10 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
             return false;
         }
     }
+    // Where the only OpenGL is a software one, SDL's own software renderer draws (and SDL must
+    // not load GL to test whether its window memory could go through it).
+    const bool software = !headless && RendererProbe::PreferSoftware();
+    if (software || headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // No high-DPI drawable: pointer positions and drawing pixels stay the same units.
     Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     window_ =
@@ -46,7 +52,8 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
         Close();
         return false;
     }
-    Uint32 rflags = headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+    Uint32 rflags =
+        headless || software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_ && !headless) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -56,7 +63,12 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
     }
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // SDL names the renderer (its drawing back end), not the card, and tells no video memory.
+    SystemInfo::SetGraphicsDevice(info.name ? std::string("SDL ") + info.name + " renderer" : "", 0);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    if (!headless)
+        Debug::LogDebug(std::string("Renderer: ") + info.name +
+                        (software ? std::string(" (the OpenGL here is '") + RendererProbe::glRenderer() + "')" : ""));
     return true;
 }
 

@@ -15,6 +15,7 @@ class Engine;
 
 struct LoopOptions {
     int frames = -1;  // stop after this many frames; -1 runs until quit
+    double seconds = -1;  // windowed runs: stop after this many seconds of real time; -1: no limit
     int width = 540;
     int height = 960;
     std::string title = "Kestrun";
@@ -27,6 +28,11 @@ struct LoopOptions {
 /// Runs headless frames; returns the process exit code.
 int RunHeadless(Engine& engine, const LoopOptions& options);
 /// Opens a window and runs frames in it. Without a display it says so and returns 1.
+/// Frames are capped at Time::targetFrameRate; while nothing would change
+/// (Engine::SecondsUntilChange) no frame is drawn and the loop waits for events.
 int RunWindowed(Engine& engine, const LoopOptions& options);
+/// Frames drawn and idle waits of the last windowed run (usage reports).
+long WindowedFramesDrawn();
+long WindowedIdleWaits();
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <sys/utsname.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -157,6 +160,44 @@ std::string SystemInfo::deviceUniqueIdentifier() {
 
 std::string SystemInfo::screenOrientation() {
     return Screen::height() >= Screen::width() ? "Portrait" : "LandscapeLeft";
+}
+
+std::string SystemInfo::deviceType() {
+    return Application::isMobilePlatform() ? "Handheld" : "Desktop";
+}
+
+int SystemInfo::systemMemorySize() {
+    return std::max(0, SDL_GetSystemRAM());
+}
+
+std::string SystemInfo::processorType() {
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("model name", 0) != 0) continue;
+        auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = Trim(line.substr(colon + 1));
+        if (!name.empty()) return name;
+    }
+    return std::to_string(SDL_GetCPUCount()) + "-core processor";
+}
+
+namespace {
+std::string g_graphicsName = "Unknown";
+int g_graphicsMemory = 0;
+}  // namespace
+
+std::string SystemInfo::graphicsDeviceName() {
+    return g_graphicsName;
+}
+
+int SystemInfo::graphicsMemorySize() {
+    return g_graphicsMemory;
+}
+
+void SystemInfo::SetGraphicsDevice(std::string name, int memoryMegabytes) {
+    g_graphicsName = name.empty() ? "Unknown" : std::move(name);
+    g_graphicsMemory = std::max(0, memoryMegabytes);
 }
 
 void SystemInfo::ResetRunState() {

@@ -53,6 +53,20 @@ class SystemInfo {
     /// "Portrait" when the screen is at least as tall as it is wide, else "LandscapeLeft".
     static std::string screenOrientation();
 
+    /// The platform's name for the kind of device: "Handheld" on phones and tablets, else "Desktop".
+    static std::string deviceType();
+    /// The system memory in megabytes (0 when unknown).
+    static int systemMemorySize();
+    /// The processor as the system names it ("AMD Ryzen 7 5800U with Radeon Graphics"), with the
+    /// core count when no name is known.
+    static std::string processorType();
+    /// The graphics device the app draws with (the renderer's name once a display has opened;
+    /// "Unknown" before) and its memory in megabytes (0 where the platform does not tell).
+    static std::string graphicsDeviceName();
+    static int graphicsMemorySize();
+    /// Set by the display when it opens its renderer.
+    static void SetGraphicsDevice(std::string name, int memoryMegabytes);
+
     /// Back to start-of-run values (clears the forced reachability).
     static void ResetRunState();
 };

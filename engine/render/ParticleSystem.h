@@ -55,6 +55,7 @@ public:
 
     bool isPlaying() const { return playing_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
+    double SecondsUntilChange() const override { return particles_.empty() ? kNeverChanges : 0; }
 
     struct Particle {
         Vec3 position;

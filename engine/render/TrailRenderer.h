@@ -32,6 +32,7 @@ public:
 
     void Clear();
     int positionCount() const { return static_cast<int>(points_.size()); }
+    double SecondsUntilChange() const override { return points_.empty() ? kNeverChanges : 0; }
     /// A sampled point (0 = oldest).
     Vec3 GetPosition(int index) const;
 

@@ -27,6 +27,7 @@ class ScriptPlayer : public EngineSystem {
 
     /// Nothing is left to inject.
     bool finished() const { return schedule_.empty(); }
+    double SecondsUntilChange() const override { return finished() ? 1e300 : 0; }
     const InputScript& script() const { return script_; }
 
   private:

@@ -53,6 +53,7 @@ class TweenSystem : public EngineSystem {
     int runningCount() const;
 
     void AfterUpdate() override;
+    double SecondsUntilChange() const override { return runningCount() > 0 ? 0 : 1e300; }
 
   private:
     struct Running {

@@ -32,13 +32,14 @@ struct CanvasFields {
     bool overrideSorting;
     Vec2 reference;
     float match;
+    ScreenMatchMode mode;
     explicit CanvasFields(Canvas* c)
         : canvas(c), layer(c->sortingLayerName), order(c->sortingOrder), overrideSorting(c->overrideSorting),
-          reference(c->referenceResolution), match(c->matchWidthOrHeight) {}
+          reference(c->referenceResolution), match(c->matchWidthOrHeight), mode(c->screenMatchMode) {}
     bool Same() const {
         return canvas->sortingLayerName == layer && canvas->sortingOrder == order &&
                canvas->overrideSorting == overrideSorting && canvas->referenceResolution == reference &&
-               canvas->matchWidthOrHeight == match;
+               canvas->matchWidthOrHeight == match && canvas->screenMatchMode == mode;
     }
 };
 struct GroupFields {

@@ -17,6 +17,8 @@
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/ShopScene.h"
+#include "plugin/PluginManager.h"
+#include "plugin/ui/UIManager.h"
 #include "plugin/ui/parentalgate/ParentalGate.h"
 #include "sdk/ads/AdTexts.h"
 
@@ -72,6 +74,21 @@ bool OpenDialog(const std::string& name) {
     auto report = [name](bool result) {
         engine::Debug::Log("Dialog " + name + " reported " + (result ? "true" : "false"));
     };
+    OrvoPlugin::PluginManager* hub = OrvoPlugin::PluginManager::Instance();
+    OrvoPlugin::UI::UIManager* ui = hub ? hub->ui() : nullptr;
+    auto opened = [](const char* object) { return engine::GameObject::Find(object) != nullptr; };
+    if (ui && name == "rate-us") {
+        ui->ShowRateUsDialog(report);
+        return opened("RateUsDialog");
+    }
+    if (ui && name == "star-rating") {
+        ui->ShowRateUsWithFeedback(report);
+        return opened("RateUsStar");
+    }
+    if (ui && name == "feedback") {
+        ui->ShowFeedbackDialog();
+        return opened("Feedback");
+    }
     if (name == "parental-gate") {
         int a = engine::Random::Range(1, 9), b = engine::Random::Range(1, 9);
         return OrvoPlugin::UI::Parentalgate::ParentalGate::Open(a, b, report) != nullptr;

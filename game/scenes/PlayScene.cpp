@@ -132,6 +132,32 @@ engine::Prefab PlayScene::LayerTemplate() {
             }};
 }
 
+void PlayScene::AddStrikerBody(engine::GameObject* striker) {
+    auto* body = striker->AddComponent<engine::Rigidbody2D>();
+    body->SetMass(kStrikerMass);
+    body->SetDrag(kStrikerDrag);
+    body->SetGravityScale(0);
+    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
+    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    const engine::PhysicsMaterial2D bouncy{kStrikerFriction, kStrikerBounciness};
+    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
+    circle->SetRadius(kStrikerRadius);
+    circle->SetSharedMaterial(bouncy);
+    // The box that is off during shots is the square inscribed in the ball: it never reaches past
+    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
+    auto* box = striker->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({kStrikerRadius * 1.41f, kStrikerRadius * 1.41f});
+    box->SetSharedMaterial(bouncy);
+
+    striker->AddComponent<speedController>();
+}
+
+void PlayScene::AddGoalTrigger(engine::GameObject* target) {
+    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
+    trigger->SetIsTrigger(true);
+    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
+}
+
 engine::Prefab PlayScene::RightObstacleTemplate() {
     return ObstacleTemplate("Obstacle_Right", "ObstacleRight");
 }
@@ -263,28 +289,13 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     trail->sortingOrder = kTrailOrder;
     trail->blend = engine::BlendMode::Additive;
 
-    auto* body = striker->AddComponent<engine::Rigidbody2D>();
-    body->SetMass(PlayScene::kStrikerMass);
-    body->SetDrag(PlayScene::kStrikerDrag);
-    body->SetGravityScale(0);
-    body->SetFreezeRotation(true);  // the shot force is in body axes: they stay the world's
-    body->SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
-    const engine::PhysicsMaterial2D bouncy{PlayScene::kStrikerFriction, PlayScene::kStrikerBounciness};
-    auto* circle = striker->AddComponent<engine::CircleCollider2D>();
-    circle->SetRadius(PlayScene::kStrikerRadius);
-    circle->SetSharedMaterial(bouncy);
-    // The box that is off during shots is the square inscribed in the ball: it never reaches past
-    // the circle, so switching it on or off neither starts a contact nor changes a bounce.
-    auto* box = striker->AddComponent<engine::BoxCollider2D>();
-    box->SetSize({PlayScene::kStrikerRadius * 1.41f, PlayScene::kStrikerRadius * 1.41f});
-    box->SetSharedMaterial(bouncy);
+    PlayScene::AddStrikerBody(striker);
 
     auto* hitSound = striker->AddComponent<engine::AudioSource>();
     hitSound->clip = engine::AudioClip::Load("WallHit");
     hitSound->playOnAwake = false;
     hitSound->SetVolume(0.8f);
     striker->AddComponent<ShockWaveHandler>();
-    striker->AddComponent<speedController>();
 
     // Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
     GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
@@ -377,9 +388,7 @@ void PlayScene::Build(engine::Scene& scene) {
     auto* target = scene.CreateGameObject("Target");
     target->tag = "Player";
     AddSprite(target, "Target", kTargetOrder);
-    auto* trigger = target->AddComponent<engine::CircleCollider2D>();
-    trigger->SetIsTrigger(true);
-    trigger->SetRadius(kTargetTriggerRadius);  // the ball must be well inside the ring
+    AddGoalTrigger(target);
     auto* goal = target->AddComponent<CheckCollision>();
 
     // --- Input: a transparent canvas under every other one takes the presses that nothing

@@ -15,8 +15,9 @@
 #include "engine/tilemap/Tilemap.h"
 
 namespace engine {
+class GameObject;
 class Scene;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -50,6 +51,12 @@ class PlayScene {
     /// with a 1.5 x 0.5 box and an Obstacle sliding at kObstacleSpeed.
     static engine::Prefab RightObstacleTemplate();
     static engine::Prefab LeftObstacleTemplate();
+
+    /// The striker's physics: its body, the ball and the box that is off during shots, and the
+    /// speedController. The level solver builds its light boards with the same parts.
+    static void AddStrikerBody(engine::GameObject* striker);
+    /// The target's goal trigger (kTargetTriggerRadius).
+    static void AddGoalTrigger(engine::GameObject* target);
 
     /// Scene builder registered as "PlayScene".
     static void Build(engine::Scene& scene);

@@ -1,6 +1,14 @@
 #include "plugin/ui/UIManager.h"
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/platform/SystemInfo.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginResources.h"
+#include "plugin/localization/LocalizationManager.h"
+#include "plugin/ui/feedback/RateUs.h"
+#include "plugin/ui/rateus/RateUsDialog.h"
 
 namespace OrvoPlugin::UI {
 
@@ -56,6 +64,45 @@ void UIManager::showConsentUpdateDialog(const std::string& url, const std::strin
 
 void UIManager::SendEmail(const std::string& body, const std::string& subject, const std::string& sendTo) {
     ui.sendEmail(body, subject, sendTo);
+}
+
+namespace {
+PluginResources* Resources() {
+    PluginManager* hub = PluginManager::Instance();
+    return hub ? hub->Resources() : nullptr;
+}
+
+std::string Text(const std::string& id, const std::string& defValue) {
+    PluginManager* hub = PluginManager::Instance();
+    auto* localization = hub ? hub->localization() : nullptr;
+    return localization ? localization->GetText(id, defValue) : defValue;
+}
+}  // namespace
+
+void UIManager::ShowRateUsDialog(std::function<void(bool)> handler, bool /*requestNative*/) {
+    PluginResources* resources = Resources();
+    engine::GameObject* copy = resources ? PluginResources::Copy(resources->RateUsDialog) : nullptr;
+    auto* dialog = copy ? copy->GetComponent<RateUs::RateUsDialog>() : nullptr;
+    if (!dialog) return;
+    dialog->SetButtonText(Text("ok", "Ok"), Text("later", "Later"));
+    dialog->handler = std::move(handler);
+}
+
+void UIManager::ShowRateUsWithFeedback(std::function<void(bool)> handler) {
+    PluginResources* resources = Resources();
+    engine::GameObject* copy = resources ? PluginResources::Copy(resources->RateUsStar) : nullptr;
+    auto* dialog = copy ? copy->GetComponent<Feedback::RateUs>() : nullptr;
+    if (!dialog) return;
+    const std::string submit = Text("ok", "OK");
+    const std::string feedback = Text("feedback", "FEEDBACK");
+    const std::string heading = Text("enjoy", "Enjoying") + " " + engine::Application::productName() + "?";
+    const std::string tap = Text("tap_text", "Tap a star to rate it on the store.");
+    dialog->SetButtonText(heading, tap, feedback, submit, std::move(handler));
+}
+
+void UIManager::ShowFeedbackDialog() {
+    if (engine::SystemInfo::internetReachability() == engine::NetworkReachability::NotReachable) return;
+    if (PluginResources* resources = Resources()) PluginResources::Copy(resources->Feedback);
 }
 
 }  // namespace OrvoPlugin::UI

@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in's single front for dialogs. The service hub makes one at start-up and keeps it for
-// the process. This part covers the native dialogs (alert, consent, consent update, e-mail),
-// passed through the Android bridge `ui`, and the parental-gate request, which passes at once.
+// the process. It covers the native dialogs (alert, consent, consent update, e-mail), passed
+// through the Android bridge `ui`, the parental-gate request, which passes at once, and the
+// in-engine rate-us dialogs and feedback form.
 //
 // Failures are not raised to the player: a missing argument is reported on the error log and
 // nothing is shown (the handler is then never called). What the native side raises (JavaException)
@@ -33,6 +34,15 @@ class UIManager {
     void showConsentUpdateDialog(const std::string& url, const std::string& status, AlertHandler handler);
     /// Hands an e-mail to the native side; no argument is tested here.
     void SendEmail(const std::string& body, const std::string& subject, const std::string& sendTo);
+
+    // In-engine dialogs, copies of the hub's templates (PluginResources) with texts from the
+    // localization. Nothing opens when the template is missing.
+    /// The simple rate-us dialog; requestNative is not read.
+    void ShowRateUsDialog(std::function<void(bool)> handler, bool requestNative = false);
+    /// The star-rating dialog.
+    void ShowRateUsWithFeedback(std::function<void(bool)> handler);
+    /// The feedback form, when the device can reach the internet; otherwise nothing.
+    void ShowFeedbackDialog();
 
     AndroidUI ui;
 };

@@ -65,9 +65,17 @@ struct PackageState {
     bool draining = false;
 };
 
-PackageState& State() {
-    static PackageState state;
+// Who holds the input while a full-screen ad is on screen.
+const char kInputOwner = 0;
+
+// Held by pointer so an app start replaces it whole (see ResetState).
+std::unique_ptr<PackageState>& StateHolder() {
+    static std::unique_ptr<PackageState> state = std::make_unique<PackageState>();
     return state;
+}
+
+PackageState& State() {
+    return *StateHolder();
 }
 
 double Now() {
@@ -210,7 +218,7 @@ void EndShown(bool completed) {
     (ad.format == AdFormat::Rewarded ? s.rewarded : s.interstitial).EndShow();
     if (AdView* view = View()) view->HideFullScreen();
     engine::AudioSystem::SetDucked(false);
-    engine::Input::Ungrab(&s);
+    engine::Input::Ungrab(&kInputOwner);
     engine::Debug::LogDebug(std::string("Ads: ") + AdFormatName(ad.format) + " ad from " +
                             ad.creative.network + (completed ? " played to the end" : " closed early"));
     // The event comes on the next frame, never inside the close call, like a real package's
@@ -248,7 +256,7 @@ void ShowFullScreen(AdFormat format, const std::string& placement) {
     engine::AudioSystem::SetDucked(true);
     // The ad owns the input while it is on screen: the game under it sees no keys, no wheel
     // and no touches (its own overlay takes every tap).
-    engine::Input::Grab(&s);
+    engine::Input::Grab(&kInputOwner);
     if (AdView* view = View()) view->ShowFullScreen(s.shown->creative);
     UpdateCountdown();
 }
@@ -258,8 +266,11 @@ void ResetState() {
     // Stops the worker first, so no answer of the old run can be posted after this.
     s.loader.reset();
     int generation = s.generation + 1;
-    s = PackageState{};
-    s.generation = generation;
+    // A fresh object rather than an assignment from a temporary: the same effect, and GCC's
+    // optimiser does not misread the temporary's strings as uninitialised.
+    auto fresh = std::make_unique<PackageState>();
+    fresh->generation = generation;
+    StateHolder() = std::move(fresh);
 }
 
 KESTRUN_STATIC_RESET(AdsPackage, [] { ResetState(); });

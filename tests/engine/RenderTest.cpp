@@ -408,4 +408,30 @@ TEST(RenderTilemap, DrawsItsCellsCullsToTheViewAndFollowsEdits) {
     EXPECT_NEAR(scene.AtWorld({0.5f, 0.5f, 0}).g, 220, 2);  // cell (0, 3) now sits at y 0..1
 }
 
+TEST(RenderTilemap, AFloorOfEvenWidthGlowsEvenlyWithoutSeams) {
+    // Cells 35 pixels wide, centred on the screen: the glow pass draws them at a quarter of that,
+    // where their edges fall between pixels. A gap or a doubled column there shows as a dark or
+    // bright band down the board.
+    FixtureArt art;
+    RenderScene scene(540, 960, 960.f / 70.f);
+    auto floor = std::make_shared<Tile>();
+    floor->name = "Floor";
+    floor->sprite = SpriteLibrary::Get("Floor");
+    GameObject* go = GameObject::Create("TileMap 1");
+    auto* map = go->AddComponent<Tilemap>();
+    go->AddComponent<TilemapRenderer>()->blend = BlendMode::Additive;
+    for (int x = -7; x < 7; ++x)
+        for (int y = -10; y < 10; ++y) map->SetTile({x, y, 0}, floor);
+    scene.Frame();
+    for (int y : {300, 480, 700}) {
+        int lo = 1 << 30, hi = 0, loX = 0;
+        for (int x = 60; x < 480; ++x) {
+            int v = scene.At(x, y).sum();
+            if (v < lo) lo = v, loX = x;
+            hi = std::max(hi, v);
+        }
+        EXPECT_LE(hi - lo, 6) << "row " << y << ": darkest at x " << loX;
+    }
+}
+
 }  // namespace

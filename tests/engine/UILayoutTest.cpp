@@ -56,6 +56,21 @@ TEST(CanvasScale, MatchesWidthAndHeightHalfAndHalf) {
         EXPECT_NEAR(Canvas::ScaleFactorFor(c.screen), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y;
 }
 
+TEST(CanvasScale, ExpandKeepsTheWholeDesignOnScreen) {
+    struct Case {
+        Vec2 screen;
+        float scale;
+    };
+    // The smaller of width / 1080 and height / 1920: the canvas is at least 1080 x 1920 units.
+    for (Case c : std::vector<Case>{{{1080, 1920}, 1},
+                                    {{1280, 720}, 0.375f},
+                                    {{2048, 1536}, 0.8f},
+                                    {{800, 700}, 700.f / 1920},
+                                    {{540, 1400}, 0.5f}})
+        EXPECT_NEAR(Canvas::ScaleFactorFor(c.screen, {1080, 1920}, 0.5f, ScreenMatchMode::Expand), c.scale, 1e-4f)
+            << c.screen.x << "x" << c.screen.y;
+}
+
 TEST_F(UILayoutTest, AnchorsPivotAndOffsetsPlaceTheRectangle) {
     struct Case {
         const char* name;

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InstallUI.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextCache.h"
@@ -122,6 +124,32 @@ TEST_F(UIRenderTest, TextSitsWhereItsAlignmentPutsIt) {
     b = Draw();
     EXPECT_NEAR((b.x0 + b.x1) / 2.0, 270, 4);
     EXPECT_NEAR((b.y0 + b.y1) / 2.0, 480, 8);
+}
+
+TEST_F(UIRenderTest, AMaskCutsWhatLiesBelowItToItsRectangle) {
+    // A 200 x 100 pixel window (400 x 200 canvas units) over a larger white image, then a
+    // smaller nested mask: drawing stops at the innermost edges.
+    RectTransform* view = RectTransform::Create("View", canvas->transform());
+    view->SetSizeDelta({400, 200});  // x 170..370, y 430..530 at 540 x 960
+    view->gameObject()->AddComponent<RectMask2D>();
+    RectTransform* big = RectTransform::Create("Big", view->transform());
+    big->SetSizeDelta({800, 800});
+    big->gameObject()->AddComponent<Image>();
+    Bounds b = Draw();
+    EXPECT_EQ(b.x0, 170);
+    EXPECT_EQ(b.x1, 369);
+    EXPECT_EQ(b.y0, 430);
+    EXPECT_EQ(b.y1, 529);
+
+    RectTransform* inner = RectTransform::Create("Inner", view->transform());
+    inner->SetSizeDelta({100, 400});  // x 245..295, taller than the outer mask
+    inner->gameObject()->AddComponent<RectMask2D>();
+    big->transform()->SetParent(inner->transform(), false);
+    b = Draw();
+    EXPECT_EQ(b.x0, 245);
+    EXPECT_EQ(b.x1, 294);
+    EXPECT_EQ(b.y0, 430);
+    EXPECT_EQ(b.y1, 529);
 }
 
 TEST_F(UIRenderTest, FadedGroupsAndHiddenCanvasesDrawNothing) {

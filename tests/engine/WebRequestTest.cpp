@@ -192,6 +192,8 @@ class TlsServer {
         });
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() ends only a server that is already listening.
+        while (!server_->is_running()) std::this_thread::sleep_for(1ms);
     }
     ~TlsServer() {
         server_->stop();
@@ -436,6 +438,42 @@ TEST(WebForm, DecodeKeepsMalformedEscapesAndEmptyValues) {
     std::vector<WebForm::Field> expected = {{"a", "%zz"}, {"b", ""}, {"c", "%4"}, {"", "x"}, {"d", "AB"}};
     EXPECT_EQ(f.fields(), expected);
     EXPECT_EQ(WebRequest::FileUrl("/data/a b/%.xml"), "file:///data/a%20b/%25.xml");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebRequestTest, PromotionServerWritesFormsFillsInItsAddressAndListensOnLoopbackOnly) {
+    WebForm form;
+    form.AddField("message", "Level 12 is hard & fun");
+    form.AddField("mail", "support@orvogames.example");
+    WebRequest post = WebRequest::Post(Http("/feedback/pp_feedback.php"), form);
+    post.Send();
+    ASSERT_TRUE(Finish(post));
+    ASSERT_FALSE(post.error()) << *post.error();
+    std::ifstream saved(out.path() / "feedback" / "0001.json");
+    std::string json((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(
+        json,
+        "{\n  \"message\": \"Level 12 is hard & fun\",\n  \"mail\": \"support@orvogames.example\"\n}\n");
+
+    WriteText(content.file("feed.xml"), "<LOAD><Img Imagelink=\"{{SERVER}}/thumbs/a.png\"/></LOAD>");
+    WebRequest feed = WebRequest::Get(Http("/feed.xml"));
+    feed.Send();
+    ASSERT_TRUE(Finish(feed));
+    EXPECT_EQ(feed.text(), "<LOAD><Img Imagelink=\"" + Http("/thumbs/a.png") + "\"/></LOAD>");
+
+    for (const char* host : {"0.0.0.0", "::", "192.168.1.10", "example.org"}) {
+        promo::PromoServerOptions options;
+        options.contentDir = content.str();
+        options.outputDir = out.str();
+        options.host = host;
+        promo::PromoServer other(options);
+        std::string why;
+        EXPECT_FALSE(other.Start(&why)) << host;
+        EXPECT_NE(why.find("loopback"), std::string::npos) << why;
+    }
 }
 
 }  // namespace

@@ -95,14 +95,17 @@ TEST_F(CameraRig, APinchChangesTheFieldOfViewWithinItsBounds) {
     }
 }
 
-TEST_F(CameraRig, TheWheelZoomsByHalfADegreePerAxisUnit) {
+TEST_F(CameraRig, TheWheelZoomsFourDegreesANotchWithinItsBounds) {
     input->SetTouchSupported(false);
-    input->InjectWheel(10);  // the axis reads 0.1 a notch
+    input->InjectWheel(1);  // the axis reads 0.1 a notch
     Frames(1);
-    EXPECT_NEAR(camera->fieldOfView, 59.5f, 1e-4);
-    input->InjectWheel(-4);
+    EXPECT_NEAR(camera->fieldOfView, 56.f, 1e-4);
+    input->InjectWheel(-3);
     Frames(1);
-    EXPECT_NEAR(camera->fieldOfView, 59.7f, 1e-4);
+    EXPECT_NEAR(camera->fieldOfView, 68.f, 1e-4);
+    input->InjectWheel(20);
+    Frames(1);
+    EXPECT_NEAR(camera->fieldOfView, 10.f, 1e-4);
 }
 
 TEST_F(CameraRig, APanFollowsTheFingerAndKeepsTheCameraWithinItsXBounds) {
@@ -219,9 +222,75 @@ TEST(CameraInPlay, ThePressThatArmsAShotLocksTheWheelUntilTheShotEnds) {
     run.input().InjectRelease({270, 300});
     run.Frames(1);
     run.Seconds(3.1f);
-    run.input().InjectWheel(10);
+    run.input().InjectWheel(1);
     run.Frames(1);
-    EXPECT_NEAR(camera->fieldOfView, 59.5f, 1e-4);
+    EXPECT_NEAR(camera->fieldOfView, 56.f, 1e-4);
+}
+
+// Looking around the board in the play scene itself, where a plain press is a shot's.
+class CameraInPlayTest : public ::testing::Test {
+  protected:
+    playtest::PlayRun run{3};
+    engine::Transform* cam() { return run.Camera()->transform(); }
+    void ExpectNoShot() {
+        EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
+        EXPECT_FALSE(DragFromAnywhere::StrikerInMovement);
+        EXPECT_EQ(run.Body()->velocity(), Vec2(0, 0));
+    }
+};
+
+TEST_F(CameraInPlayTest, TwoFingersPanAndPinch) {
+    engine::InputSystem& in = run.input();
+    in.SetTouchSupported(true);
+    const Vec3 before = cam()->position();
+    in.InjectPress({220, 480}, 0);
+    run.Frames(1);
+    in.InjectPress({320, 480}, 1);
+    run.Frames(1);
+    // Spread by 100 pixels and move both 54 pixels right, over a few frames.
+    for (int step = 1; step <= 5; ++step) {
+        const float t = step / 5.f;
+        in.InjectMove({220 - 50 * t + 54 * t, 480}, 0);
+        in.InjectMove({320 + 50 * t + 54 * t, 480}, 1);
+        run.Frames(1);
+    }
+    EXPECT_LT(run.Camera()->fieldOfView, 55);  // zoomed in
+    EXPECT_LT(cam()->position().x, before.x - 0.5f);  // the board followed the fingers right
+    in.InjectRelease({224, 480}, 0);
+    in.InjectRelease({424, 480}, 1);
+    run.Frames(2);
+    ExpectNoShot();
+}
+
+TEST_F(CameraInPlayTest, TheRightOrMiddleButtonDragsTheView) {
+    run.input().SetTouchSupported(false);
+    for (int pointer : {engine::kMouseRightPointer, engine::kMouseMiddlePointer}) {
+        SCOPED_TRACE(pointer);
+        cam()->SetPosition({0, 0, cam()->position().z});
+        Vec2 from{270, 480};
+        run.input().InjectPress(from, pointer);
+        run.Frames(1);
+        for (int step = 1; step <= 4; ++step) {
+            run.input().InjectMove(from + Vec2{-13.5f * step, 0}, pointer);
+            run.Frames(1);
+        }
+        run.input().InjectRelease(from + Vec2{-54, 0}, pointer);
+        run.Frames(2);
+        EXPECT_NEAR(cam()->position().x, 2, 1e-3);  // a tenth of the screen is two units
+        ExpectNoShot();
+    }
+}
+
+TEST_F(CameraInPlayTest, ATapDisarmsSoTheWheelZoomsAfterIt) {
+    run.input().SetTouchSupported(false);
+    run.input().InjectPress({270, 400});
+    run.Frames(1);
+    run.input().InjectRelease({270, 400});
+    run.Frames(1);
+    ExpectNoShot();
+    run.input().InjectWheel(1);
+    run.Frames(1);
+    EXPECT_NEAR(run.Camera()->fieldOfView, 56.f, 1e-4);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Text.h"
@@ -40,10 +41,12 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         int segments;
         float angle;
     } cases[] = {
-        {{-3, 0}, {-3, 0, 0}, 1.f, 7, 180},   // straight left: full power, the shot goes right
-        {{0, 1}, {0, 1, 0}, 0.15f, 1, 90},    // short drag up
-        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},  // clamped on both axes
-        {{1, 1}, {1, 1, 0}, 0.2121f, 2, 45},  // m = 1, L = 1.414
+        {{-3, 0}, {-3, 0, 0}, 0.5f, 4, 180},     // straight left, half way: the shot goes right
+        {{-6, 0}, {-6, 0, 0}, 1.f, 7, 180},      // the clamp: full power
+        {{-5.8f, 0}, {-5.8f, 0, 0}, 0.9667f, 6, 180},  // just short of it: not full yet
+        {{0, 1}, {0, 1, 0}, 0.1667f, 1, 90},     // short drag up
+        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},     // clamped on both axes
+        {{1, 1}, {1, 1, 0}, 0.1667f, 1, 45},     // the larger axis decides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
@@ -66,6 +69,7 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         level.Release();
         EXPECT_FALSE(Shown(drag->ArrowVisible));
         EXPECT_FALSE(Shown(drag->ArrowFiller));
+        EXPECT_EQ(LitSegments(drag), 0);  // the bar clears with the shot
         level.Frames(1);  // the force acts over the next physics step
         // Speed gained = force x step / mass, then one step of the body's drag.
         const float perUnit =
@@ -76,11 +80,22 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
     }
 }
 
-TEST(DragVectors, ThePowerGrowsWithTheSquareOfTheDragUpToOne) {
-    // A straight drag of about 2.58 units reaches full power.
-    EXPECT_LT(DragFromAnywhere::Power({2.5f, 0, 0}), 1.f);
-    EXPECT_FLOAT_EQ(DragFromAnywhere::Power({2.59f, 0, 0}), 1.f);
+// The meter shows the shot it gives: a longer drag shows more until the force stops growing at
+// the clamp, and no longer drag shows more than that.
+TEST(DragVectors, ThePowerShownFollowsTheForceUpToTheClamp) {
+    float lastPower = 0, lastForce = 0;
+    for (float length = 0.5f; length <= 9.f; length += 0.5f) {
+        SCOPED_TRACE(length);
+        const Vec3 diff{std::min(length, 6.f), 0, 0};  // the drag as the component clamps it
+        const float power = DragFromAnywhere::Power(diff);
+        const float force = std::fabs(diff.x * DragFromAnywhere::kForcePerUnit);
+        EXPECT_EQ(power > lastPower, force > lastForce);
+        EXPECT_NEAR(power, force / (6 * 700), 1e-5);
+        lastPower = power;
+        lastForce = force;
+    }
     EXPECT_FLOAT_EQ(DragFromAnywhere::Power({0, 0, 0}), 0.f);
+    EXPECT_FLOAT_EQ(DragFromAnywhere::Power({6, -6, 0}), 1.f);
     struct Case {
         float power;
         int lit;
@@ -139,20 +154,40 @@ TEST_F(DragTest, APressDuringAShotIsIgnoredAndTheNextShotArmsAgain) {
     EXPECT_EQ(DragFromAnywhere::MovesCount, 2);
 }
 
-TEST_F(DragTest, AReleaseWithoutADragCountsNothingAndStaysArmed) {
+TEST_F(DragTest, ATapWithoutADragCountsNothingAndDisarms) {
     run.Press();
     run.Release();
     EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
-    EXPECT_TRUE(DragFromAnywhere::StrikerInMovement);  // the camera stays locked
-    EXPECT_TRUE(DragFromAnywhere::canMove);
+    EXPECT_FALSE(DragFromAnywhere::StrikerInMovement);  // the camera is free again
+    EXPECT_FALSE(DragFromAnywhere::canMove);
     EXPECT_FALSE(DragFromAnywhere::isDragged);
-    run.Seconds(5);
-    EXPECT_TRUE(DragFromAnywhere::StrikerInMovement);  // no shot ran, so nothing ends it
 
     run.Shoot({0, -1});
     EXPECT_EQ(DragFromAnywhere::MovesCount, 1);
     run.Seconds(3.05f);
     EXPECT_FALSE(DragFromAnywhere::StrikerInMovement);
+}
+
+// A second finger while aiming turns the gesture into looking around: no shot, nothing armed.
+TEST_F(DragTest, ASecondFingerDropsTheAim) {
+    engine::InputSystem& input = run.input();
+    input.SetTouchSupported(true);
+    Vec2 from = run.ScreenOf({0, 0});
+    input.InjectPress(from, 0);
+    run.Frames(1);
+    input.InjectMove(from + Vec2{0, -60}, 0);
+    run.Frames(1);
+    ASSERT_TRUE(DragFromAnywhere::isDragged);
+    input.InjectPress(from + Vec2{150, 0}, 1);
+    run.Frames(1);
+    EXPECT_FALSE(DragFromAnywhere::canMove);
+    EXPECT_FALSE(Shown(run.Drag()->ArrowVisible));
+    input.InjectRelease(from + Vec2{0, -60}, 0);
+    input.InjectRelease(from + Vec2{150, 0}, 1);
+    run.Frames(2);
+    EXPECT_EQ(DragFromAnywhere::MovesCount, 0);
+    EXPECT_FALSE(DragFromAnywhere::StrikerInMovement);
+    EXPECT_EQ(run.Body()->velocity(), Vec2(0, 0));
 }
 
 TEST_F(DragTest, ADragThroughTheRealInputShootsLikeTheHandlers) {

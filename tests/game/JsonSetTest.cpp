@@ -282,13 +282,13 @@ TEST_F(JsonSetTest, AMissingOrDamagedLevelIsRefusedAndBuildsNothing) {
         {"tile part is a number", "{\"Level1\":{\"tiles\":3,\"placement\":" + std::string(kPlacement) + "}}",
          "damaged"},
         {"too many tiles", LevelFile("Level1", "{\"L\":" + manyTiles + "}"), "tiles, more than"},
-        {"not JSON", "not json at all", "Json/save cannot be read"},
-        {"truncated", LevelFile("Level1", "{}").substr(0, 30), "Json/save cannot be read"},
-        {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save cannot be read"},
+        {"not JSON", "not json at all", "Json/save does not parse"},
+        {"truncated", LevelFile("Level1", "{}").substr(0, 30), "Json/save does not parse"},
+        {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save does not parse"},
         {"deeply nested", "{\"Level1\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "nested deeper"},
         {"an array", "[1,2,3]", "not a JSON object"},
-        {"empty", " ", "Json/save cannot be read"},
+        {"empty", " ", "Json/save does not parse"},
         {"no file", "", "not found"},
     };
     for (const Case& c : cases) {

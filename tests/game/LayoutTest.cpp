@@ -87,7 +87,8 @@ class LayoutTest : public testsupport::ShellFixture, public ::testing::WithParam
     }
 
     void ExpectInsideWindow(const std::string& path, const Rect& r) {
-        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        const float w = static_cast<float>(engine::Screen::width()),
+                    h = static_cast<float>(engine::Screen::height());
         EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= w + 1 && r.y + r.height <= h + 1)
             << Where(path) << ": (" << r.x << ", " << r.y << ", " << r.width << " x " << r.height
             << ") leaves the window";
@@ -108,8 +109,8 @@ class LayoutTest : public testsupport::ShellFixture, public ::testing::WithParam
                 if (list != &tappable) continue;
                 Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
                 GameObject* hit = engine::EventSystem::current()->Raycast(centre);
-                EXPECT_TRUE(IsBelow(go, hit)) << Where(path) << " is covered by "
-                                              << (hit ? hit->name : std::string("nothing"));
+                EXPECT_TRUE(IsBelow(go, hit))
+                    << Where(path) << " is covered by " << (hit ? hit->name : std::string("nothing"));
             }
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j)
@@ -181,15 +182,16 @@ TEST_P(LayoutTest, LevelPagesClearOfTheTopRowAndTheBanner) {
         icons.push_back("Page-1/" + page->transform()->GetChild(i)->gameObject()->name);
     ASSERT_GE(icons.size(), 8u) << Where("page 1");
     std::vector<std::string> tappable = {"Level Canvas/BackButton", "Page-1/Level 1"};
-    std::vector<std::string> shown = {"Level Canvas/Title", "Level Canvas/Coin Counter", "Level Canvas/SwipeHint",
-                                      "Level Canvas/PageDots", "AdBanner/Strip"};
+    std::vector<std::string> shown = {"Level Canvas/Title", "Level Canvas/Coin Counter",
+                                      "Level Canvas/SwipeHint", "Level Canvas/PageDots", "AdBanner/Strip"};
     shown.insert(shown.end(), icons.begin() + 1, icons.end());
     ExpectLaidOut(tappable, shown);
 }
 
 TEST_P(LayoutTest, StoreScrollsToEveryItemAndItsPopUps) {
     Open("ShopScene");
-    ExpectLaidOut({"Shop Canvas/BackButton"}, {"Shop Canvas/Title", "Shop Canvas/Coin Counter", "ShopScroll"});
+    ExpectLaidOut({"Shop Canvas/BackButton"},
+                  {"Shop Canvas/Title", "Shop Canvas/Coin Counter", "ShopScroll"});
     GameObject* view = Get("ShopScroll");
     ASSERT_NE(view, nullptr);
     auto* scroll = view->GetComponent<engine::ScrollRect>();
@@ -204,15 +206,17 @@ TEST_P(LayoutTest, StoreScrollsToEveryItemAndItsPopUps) {
             Frame();
             Rect r = ScreenRect(cell);
             EXPECT_LE(OverlapArea(r, viewport), r.width * r.height + 1);
-            EXPECT_GE(OverlapArea(r, viewport), r.width * r.height - 1) << Where(cell->name + " out of reach");
+            EXPECT_GE(OverlapArea(r, viewport), r.width * r.height - 1)
+                << Where(cell->name + " out of reach");
             ExpectLaidOut({std::string(grid) + "/" + cell->name});
         }
     }
     auto* shop = Get("ShopHandler")->GetComponent<ShopHandler>();
     shop->ShowPurchaseConfirmationPanel("Strikers", 100);
     Frame();
-    ExpectLaidOut({"PurchaseConfirmationPanel/Panel/BuyButton", "PurchaseConfirmationPanel/Panel/CancelButton"},
-                  {"PurchaseConfirmationPanel/Panel/Price", "PurchaseConfirmationPanel/Panel/Preview"});
+    ExpectLaidOut(
+        {"PurchaseConfirmationPanel/Panel/BuyButton", "PurchaseConfirmationPanel/Panel/CancelButton"},
+        {"PurchaseConfirmationPanel/Panel/Price", "PurchaseConfirmationPanel/Panel/Preview"});
     shop->HidePurchaseConfirmationPanel();
     shop->ShowPurchaseFailed();
     Frame();
@@ -237,15 +241,18 @@ TEST_P(LayoutTest, PlayKeepsTheBoardClearOfItsButtons) {
             if (map->tileCount() == 0) continue;
             engine::BoundsInt cells = map->cellBounds();
             for (engine::Vector3Int c : {cells.position, engine::Vector3Int{cells.xMax(), cells.yMax(), 0}}) {
-                engine::Vec3 s = cam->WorldToScreenPoint(map->transform()->TransformPoint(map->CellToLocal(c)));
-                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+                engine::Vec3 s =
+                    cam->WorldToScreenPoint(map->transform()->TransformPoint(map->CellToLocal(c)));
+                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x),
+                y1 = std::max(y1, s.y);
             }
         }
         ASSERT_LT(x0, x1) << Where("no board");
         Rect board{x0, y0, x1 - x0, y1 - y0};
         ExpectInsideWindow("board", board);
-        ExpectApart("board", board, {"Overlay/TopBar", "LevelsButton", "HudReplayButton", "HomeButton", "SkipButton",
-                                     "Overlay/PowerMeter"});
+        ExpectApart("board", board,
+                    {"Overlay/TopBar", "LevelsButton", "HudReplayButton", "HomeButton", "SkipButton",
+                     "Overlay/PowerMeter"});
     }
 }
 
@@ -273,8 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,
                                            Window{1080, 1920, true}, Window{1280, 720, true},
                                            Window{2048, 1536, true}, Window{800, 700, true}),
                          [](const ::testing::TestParamInfo<Window>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
-                                    (info.param.resized ? "Resized" : "");
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) + (info.param.resized ? "Resized" : "");
                          });
 
 }  // namespace

@@ -21,8 +21,14 @@ namespace {
 
 struct StoredShot {
     levelsolver::Shot shot;
+    std::optional<levelsolver::Gesture> gesture;  // the pixels the solver proved, when stored
     std::string name;
 };
+
+std::optional<engine::Vec2> PointOf(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::nullopt;
+    return engine::Vec2{j[0].get<float>(), j[1].get<float>()};
+}
 
 std::optional<StoredShot> StoredSolution(int level) {
     static const nlohmann::json file = [] {
@@ -37,6 +43,9 @@ std::optional<StoredShot> StoredSolution(int level) {
         StoredShot stored;
         stored.shot.drag = {s["drag"][0].get<float>(), s["drag"][1].get<float>()};
         stored.shot.wait = s.value("wait", 0);
+        auto press = PointOf(s.value("press", nlohmann::json())), begin = PointOf(s.value("begin", nlohmann::json())),
+             release = PointOf(s.value("release", nlohmann::json()));
+        if (press && begin && release) stored.gesture = levelsolver::Gesture{*press, *begin, *release};
         stored.name = entry.value("name", std::string());
         return stored;
     }
@@ -53,7 +62,13 @@ TEST_P(LevelSolutionsTest, StoredShotWinsThreeStars) {
     testsupport::TempDir data;
     levelsolver::LevelRun run(level, data.str());
     ASSERT_TRUE(run.ok()) << run.error();
-    levelsolver::ShotResult result = run.Play(stored->shot);
+    levelsolver::ShotResult result;
+    if (stored->gesture) {
+        run.Step(stored->shot.wait);
+        result = run.PlayGesture(*stored->gesture);
+    } else {
+        result = run.Play(stored->shot);
+    }
 
     EXPECT_TRUE(result.goal) << "level " << level << " (" << stored->name << "): drag ("
                              << stored->shot.drag.x << ", " << stored->shot.drag.y << "), wait "
@@ -90,6 +105,10 @@ TEST(LevelRunGesture, TheAimingCodeMeasuresTheRequestedDrag) {
         const float pixel = engine::Camera::main()->WorldUnitsPerPixel();
         EXPECT_NEAR(aim->diff.x, c.drag.x, 1.5f * pixel) << "level " << c.level;
         EXPECT_NEAR(aim->diff.y, c.drag.y, 1.5f * pixel) << "level " << c.level;
+        // The solver's own reading of the gesture, through the camera mapping it captures.
+        engine::Vec2 measured = levelsolver::MeasuredDrag(run.Map(), run.lastGesture());
+        EXPECT_NEAR(measured.x, aim->diff.x, 1e-3f) << "level " << c.level;
+        EXPECT_NEAR(measured.y, aim->diff.y, 1e-3f) << "level " << c.level;
         EXPECT_EQ(DragFromAnywhere::MovesCount, 1);
     }
 }

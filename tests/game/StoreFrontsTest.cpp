@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
+#include "game/PrefsHandler.h"
 #include "game/ShopHandler.h"
 #include "game/StoreHandler.h"
 #include "game/scenes/PlayScene.h"
@@ -27,8 +28,14 @@ TEST(StoreCatalogue, PricesAndPurchaseLists) {
         EXPECT_EQ(Catalogue::Price(Catalogue::StrikerNames()[i]).value_or(0), prices[i]);
         EXPECT_EQ(Catalogue::Price(Catalogue::TrailNames()[i]).value_or(0), prices[i]);
     }
-    // Three-starring the first ten levels (1000 coins) buys the first purchases.
-    EXPECT_LE(prices[1] + prices[2] + prices[3], 1000);
+    // Three-starring the first ten levels buys the first three strikers of the store's own list.
+    int firstPurchases = 0;
+    for (size_t i = 1; i <= 3; ++i) {
+        auto price = Catalogue::Price(Catalogue::StrikerNames().at(i));
+        ASSERT_TRUE(price) << Catalogue::StrikerNames()[i];
+        firstPurchases += *price;
+    }
+    EXPECT_LE(firstPurchases, 10 * PrefsHandler::StarValue(3));
 
     struct Case {
         const char* list;

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteLibrary.h"
 #include "plugin/localization/LocalizationManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/ui/DialogTexts.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "HubFixture.h"
@@ -183,6 +184,20 @@ TEST_F(LocalizationHubTest, TheHubReadsThePackagedTableFirst) {
     EXPECT_TRUE(hub->localization()->isReady);
     EXPECT_EQ(hub->localization()->GetText("later", "Later"), "Später");
     EXPECT_EQ(hub->localization()->GetText("no such id", "x"), "x");
+}
+
+TEST_F(LocalizationHubTest, ThePackagedTableHoldsTheDialogTextsWithTheirDefaultsInEnglish) {
+    using OrvoPlugin::UI::DialogText;
+    using OrvoPlugin::UI::DialogTexts;
+    engine::Application::SetSystemLanguage("English");
+    auto* localization = StartHub()->localization();
+    std::vector<DialogText> texts = {DialogTexts::kGateQuestion, DialogTexts::kFeedbackSending,
+                                     DialogTexts::kFeedbackFailed};
+    texts.insert(texts.end(), std::begin(DialogTexts::kNumberWords), std::end(DialogTexts::kNumberWords));
+    for (const DialogText& t : texts) EXPECT_EQ(localization->GetText(t.id, "(missing)"), t.defValue) << t.id;
+    // The dialog manager's own identifiers.
+    for (const char* id : {"ok", "later", "feedback", "enjoy", "tap_text"})
+        EXPECT_NE(localization->GetText(id, "(missing)"), "(missing)") << id;
 }
 
 }  // namespace

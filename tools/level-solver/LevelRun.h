@@ -43,6 +43,7 @@
 #include "game/LevelInfo.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
+#include "tools/level-solver/Gesture.h"
 
 namespace levelsolver {
 
@@ -63,17 +64,12 @@ struct ShotResult {
 
 class LevelRun {
   public:
-    /// The screen points of a drag: press, the point where the drag begins, the release.
-    struct Gesture {
-        engine::Vec2 press, begin, release;
-    };
-
     /// Screen size the run's pointer positions refer to (the design size of a headless run).
     static constexpr int kScreenWidth = 540;
     static constexpr int kScreenHeight = 960;
     static constexpr float kFrame = 1.f / 60.f;
     /// The aiming code's limit per axis.
-    static constexpr float kDragLimit = 6;
+    static constexpr float kDragLimit = levelsolver::kDragLimit;
     /// A shot ends 3 s after its release; the run then steps this long before calling it over, so a
     /// striker nudged on by a slider still counts.
     static constexpr int kSettleFrames = 15;
@@ -161,48 +157,22 @@ class LevelRun {
         return {p.x, p.y};
     }
 
-    /// Lays a drag of `drag` world units out on the screen: centred, so that the longest drag that
-    /// fits stays inside the screen; the first few pixels (the engine's drag threshold) go before
-    /// the measured part, in the drag's direction. Points are whole pixels, so the drag measured
-    /// in play differs from `drag` by up to a pixel's worth.
-    Gesture Layout(engine::Vec2 drag) const {
-        Gesture g;
+    /// The play camera's mapping between screen pixels and the board (identity without a camera).
+    ScreenMap Map() const {
         engine::Camera* cam = engine::Camera::main();
-        float threshold = 1.5f * DragThresholdPixels();
-        engine::Vec2 centre{kScreenWidth * 0.5f, kScreenHeight * 0.5f};
-        if (!cam) {
-            g.press = g.begin = g.release = centre;
-            return g;
-        }
-        auto toScreen = [&](engine::Vec2 w) {
-            engine::Vec3 s = cam->WorldToScreenPoint({w.x, w.y, 0});
-            return engine::Vec2{s.x, s.y};
-        };
-        auto toWorld = [&](engine::Vec2 s) {
-            engine::Vec3 w = cam->ScreenToWorldPoint({s.x, s.y, 0});
-            return engine::Vec2{w.x, w.y};
-        };
-        // Screen extent of the measured drag, from the screen centre.
-        engine::Vec2 c0 = toWorld(centre);
-        engine::Vec2 span = toScreen(c0 + drag) - centre;
-        float len = std::sqrt(span.x * span.x + span.y * span.y);
-        engine::Vec2 dir = len > 0 ? engine::Vec2{span.x / len, span.y / len} : engine::Vec2{0, 1};
-        engine::Vec2 lead{dir.x * threshold, dir.y * threshold};
-        // Whole pixels, as a finger (or an input script) gives them.
-        auto round = [](engine::Vec2 p) { return engine::Vec2{std::round(p.x), std::round(p.y)}; };
-        g.press = round(centre - (span + lead) * 0.5f);
-        g.begin = round(g.press + lead);
-        g.release = round(toScreen(toWorld(g.begin) + drag));
-        return g;
+        return cam ? ScreenMap::Of(*cam) : ScreenMap{};
+    }
+    /// Pixels the finger moves before the drag begins.
+    float LeadPixels() const { return 1.5f * DragThresholdPixels(); }
+
+    /// Lays a drag of `drag` world units out on the screen (LayOut).
+    Gesture Layout(engine::Vec2 drag) const {
+        return LayOut(Map(), drag, LeadPixels(), kScreenWidth, kScreenHeight);
     }
 
     /// Whether the whole gesture of `drag` stays `margin` pixels inside the screen.
     bool Fits(engine::Vec2 drag, float margin = 4) const {
-        Gesture g = Layout(drag);
-        for (engine::Vec2 p : {g.press, g.release})
-            if (p.x < margin || p.y < margin || p.x > kScreenWidth - margin || p.y > kScreenHeight - margin)
-                return false;
-        return true;
+        return OnScreen(Layout(drag), kScreenWidth, kScreenHeight, margin);
     }
 
     /// Waits shot.wait frames, drags and releases; then steps until the goal is stored or the shot
@@ -214,7 +184,11 @@ class LevelRun {
     /// boards without sliders, where nothing else could still push it.
     ShotResult Play(const Shot& shot, bool stopWhenStill = false) {
         Step(std::max(0, shot.wait));
-        Gesture g = Layout(shot.drag);
+        return PlayGesture(Layout(shot.drag), stopWhenStill);
+    }
+
+    /// The same with the gesture's pixels given, pressed on the next frame.
+    ShotResult PlayGesture(const Gesture& g, bool stopWhenStill = false) {
         lastGesture_ = g;
         pressFrame_ = frame_ + 1;
         input_->InjectPress(g.press);

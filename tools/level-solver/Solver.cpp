@@ -1,5 +1,6 @@
 #include "tools/level-solver/Solver.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "engine/Resources.h"
 #include "tools/level-solver/LevelRun.h"
 #include "tools/level-solver/ShotSearch.h"
+#include "tools/level-solver/ShotSim.h"
 
 namespace levelsolver {
 
@@ -159,55 +161,72 @@ std::string Percent(double share) {
 
 // ---- workers -------------------------------------------------------------------------------
 
-int RunWorker(int level, const std::string& resultFile, const SearchOptions& options) {
-    std::string dir = FreshDataDir("L" + std::to_string(level));
-    Json out;
-    {
-        LevelRun run(level, dir, options.seed);
-        if (!run.ok()) {
-            out["error"] = run.error();
-        } else {
-            ShotSearch search(run, options);
-            out = search.Run().ToJson();
-        }
-    }
-    RemoveDir(dir);
-    return WriteText(resultFile, out.dump()) ? 0 : 1;
+// The level's record alone, from the level file: what the light board is built from.
+std::optional<Json> LevelRecord(int level) {
+    auto text = engine::Resources::LoadText("Json/save");
+    if (!text) return std::nullopt;
+    Json root = Json::parse(*text, nullptr, false);
+    std::string key = "Level" + std::to_string(level);
+    if (!root.is_object() || !root.contains(key)) return std::nullopt;
+    Json one = Json::object();
+    one[key] = root[key];
+    return one;
 }
 
-int RunVerify(int level, const std::string& resultFile, const std::string& candidates, std::uint32_t seed) {
+Json Point(engine::Vec2 p) {
+    return Json::array({p.x, p.y});
+}
+
+// Searches one level on its light board, then plays the candidates, best first, each in a fresh
+// start of the full game until one wins with three stars: that one is the level's solution.
+int RunWorker(int level, const std::string& resultFile, SearchOptions options) {
+    auto started = Clock::now();
     Json out;
-    out["level"] = level;
-    int index = 0;
-    for (const auto& c : Split(candidates, ';')) {
-        auto parts = Split(c, ',');
-        float x = 0, y = 0;
-        int wait = 0;
-        if (parts.size() != 3 || !ParseFloat(parts[0], x) || !ParseFloat(parts[1], y) ||
-            !ParseInt(parts[2], wait)) {
-            ++index;
-            continue;
+    ScreenMap map;
+    {
+        std::string dir = FreshDataDir("L" + std::to_string(level));
+        {
+            LevelRun run(level, dir, options.seed);
+            if (!run.ok()) out["error"] = run.error();
+            map = run.Map();
+            options.leadPixels = run.LeadPixels();
         }
+        RemoveDir(dir);
+    }
+    auto record = LevelRecord(level);
+    if (!record) out["error"] = "the level file has no Level" + std::to_string(level);
+    if (out.contains("error")) return WriteText(resultFile, out.dump()) ? 0 : 1;
+
+    ShotSim sim(level, std::move(*record));
+    ShotSearch search(sim, map, options);
+    SearchResult found = search.Run();
+    out = found.ToJson();
+
+    auto verifyStart = Clock::now();
+    int index = 0;
+    for (const Candidate& c : found.candidates) {
         std::string dir = FreshDataDir("V" + std::to_string(level));
         bool won = false;
         Json solution;
         {
-            LevelRun run(level, dir, seed);
+            LevelRun run(level, dir, options.seed);
             if (run.ok()) {
-                ShotResult r = run.Play({{x, y}, wait});
+                run.Step(c.wait);
+                ShotResult r = run.PlayGesture(c.gesture);
                 won = r.goal && r.stars == 3;
-                const auto& g = run.lastGesture();
-                solution = {{"drag", {x, y}},
-                            {"wait", wait},
+                solution = {{"drag", Point(c.drag)},
+                            {"wait", c.wait},
                             {"pressFrame", run.lastPressFrame()},
-                            {"releaseFrame", run.lastPressFrame() + 1 + LevelRun::kDragFrames},
-                            {"press", {g.press.x, g.press.y}},
-                            {"begin", {g.begin.x, g.begin.y}},
-                            {"release", {g.release.x, g.release.y}}};
+                            {"releaseFrame", run.lastPressFrame() + LevelRun::PressToRelease()},
+                            {"press", Point(c.gesture.press)},
+                            {"begin", Point(c.gesture.begin)},
+                            {"release", Point(c.gesture.release)},
+                };
             }
         }
         RemoveDir(dir);
         if (won) {
+            solution["precision"] = search.Measure(c.gesture, c.wait, found.obstacles > 0).ToJson();
             out["solution"] = solution;
             out["candidate"] = index;
             break;
@@ -215,6 +234,8 @@ int RunVerify(int level, const std::string& resultFile, const std::string& candi
         ++index;
     }
     out["tried"] = index;
+    out["verifySeconds"] = std::chrono::duration<double>(Clock::now() - verifyStart).count();
+    out["workerSeconds"] = std::chrono::duration<double>(Clock::now() - started).count();
     return WriteText(resultFile, out.dump()) ? 0 : 1;
 }
 
@@ -246,18 +267,26 @@ int RunReplay(int level, float x, float y, int wait) {
 
 struct Job {
     int level = 0;
-    bool verify = false;
     std::vector<std::string> args;
     std::string resultFile;
     pid_t pid = 0;
     Clock::time_point started;
 };
 
-struct LevelState {
-    Json search;
-    Json verify;
-    double seconds = 0;  // search + verification, wall time of their workers
-};
+}  // namespace
+
+// The process's affinity, not the machine's core count: a solver held to two CPUs runs two workers.
+int Solver::UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+namespace {
 
 std::string SelfPath() {
     std::error_code ec;
@@ -296,20 +325,24 @@ std::string ScriptText(int level, const Json& s) {
 
 std::string Table(const Json& levels) {
     std::ostringstream o;
-    o << "| level | name | one shot | ≤ 2 shots | solution: drag (x, y), release frame | searched | solve "
-         "time |\n"
-      << "|---:|---|---:|---:|---|---:|---:|\n";
+    o << "| level | name | sliders | pads | one shot | ≤ 2 shots | release ± px | angle ± ° | strength ± % "
+         "| frames ± | solution: drag (x, y), release frame | shots | solve time |\n"
+      << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|\n";
     for (const auto& l : levels) {
         o << "| " << l["level"].get<int>() << " | " << l.value("name", std::string()) << " | "
+          << l.value("sliders", 0) << " | " << l.value("pads", 0) << " | "
           << Percent(l.value("oneShotShare", 0.0)) << " | " << Percent(l.value("twoShotShare", 0.0)) << " | ";
         if (l.contains("solution")) {
             const auto& s = l["solution"];
-            o << "(" << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2)
-              << "), " << s["releaseFrame"].get<long>();
+            Precision p = Precision::FromJson(s.value("precision", Json()));
+            o << p.pixels << " | " << Fixed(p.Angle(), 1) << " | " << Fixed(100 * p.Strength(), 0) << " | "
+              << (l.value("sliders", 0) > 0 ? std::to_string(p.Frames()) : std::string("–")) << " | ("
+              << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2) << "), "
+              << s["releaseFrame"].get<long>();
         } else {
-            o << "none";
+            o << "– | – | – | – | none";
         }
-        o << " | " << l.value("searched", 0) << " | " << Fixed(l.value("seconds", 0.0), 1) << " s |\n";
+        o << " | " << l.value("shotsPlayed", 0L) << " | " << Fixed(l.value("seconds", 0.0), 1) << " s |\n";
     }
     return o.str();
 }
@@ -338,44 +371,41 @@ int Coordinate(const Settings& settings) {
             std::fprintf(stderr, "level-solver: the level file has no Level%d\n", n);
             return 2;
         }
-    // Boards with sliders search several release moments: start them first.
+    // Boards with sliders cannot stop a shot early: start them first.
     std::stable_sort(levels.begin(), levels.end(),
                      [&](int a, int b) { return (inFile[a] > 0) > (inFile[b] > 0); });
 
-    const int jobs = settings.jobs > 0 ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const int cpus = Solver::UsableCpus();
+    const int jobs = settings.jobs > 0 ? settings.jobs : cpus;
     std::string self = SelfPath();
     std::string tmp = FreshDataDir("results");
     fs::create_directories(tmp);
 
-    auto searchArgs = [&](int level, const std::string& result) {
-        std::string waits;
-        for (int w : settings.search.waits) waits += (waits.empty() ? "" : ",") + std::to_string(w);
-        return std::vector<std::string>{self,
-                                        "--worker",
-                                        std::to_string(level),
-                                        "--result",
-                                        result,
-                                        "--grid",
-                                        Fixed(settings.search.gridStep, 4),
-                                        "--waits",
-                                        waits,
-                                        "--two-shot",
-                                        std::to_string(settings.search.twoShotFirsts) + "," +
-                                            std::to_string(settings.search.twoShotSeconds)};
-    };
-
+    std::string waits;
+    for (int w : settings.search.waits) waits += (waits.empty() ? "" : ",") + std::to_string(w);
     std::deque<Job> queue;
     for (int n : levels) {
         Job j;
         j.level = n;
-        j.resultFile = (fs::path(tmp) / ("search-" + std::to_string(n) + ".json")).string();
-        j.args = searchArgs(n, j.resultFile);
+        j.resultFile = (fs::path(tmp) / ("level-" + std::to_string(n) + ".json")).string();
+        j.args = {self,
+                  "--worker",
+                  std::to_string(n),
+                  "--result",
+                  j.resultFile,
+                  "--grid",
+                  Fixed(settings.search.gridStep, 4),
+                  "--waits",
+                  waits,
+                  "--two-shot",
+                  std::to_string(settings.search.twoShotFirsts) + "," + std::to_string(settings.search.twoShotSeconds)};
         queue.push_back(j);
     }
     std::map<pid_t, Job> running;
-    std::map<int, LevelState> state;
+    std::map<int, Json> state;
+    std::map<int, double> took;
     int done = 0;
-    std::fprintf(stderr, "level-solver: %zu levels, %d workers\n", levels.size(), jobs);
+    std::fprintf(stderr, "level-solver: %zu levels, %d workers (%d usable CPUs)\n", levels.size(), jobs, cpus);
     while (!queue.empty() || !running.empty()) {
         while (!queue.empty() && static_cast<int>(running.size()) < jobs) {
             Job j = queue.front();
@@ -398,42 +428,18 @@ int Coordinate(const Settings& settings) {
         if (it == running.end()) continue;
         Job j = it->second;
         running.erase(it);
-        double took = std::chrono::duration<double>(Clock::now() - j.started).count();
-        LevelState& st = state[j.level];
-        st.seconds += took;
+        took[j.level] = std::chrono::duration<double>(Clock::now() - j.started).count();
         auto result = ReadJson(j.resultFile);
-        if (!j.verify) {
-            st.search = result ? *result : Json{{"error", "the worker ended without a result"}};
-            std::string candidates;
-            if (st.search.contains("candidates"))
-                for (const auto& c : st.search["candidates"])
-                    candidates += (candidates.empty() ? "" : ";") + Fixed(c["drag"][0].get<double>(), 4) +
-                                  "," + Fixed(c["drag"][1].get<double>(), 4) + "," +
-                                  std::to_string(c["wait"].get<int>());
-            if (!candidates.empty()) {
-                Job v;
-                v.level = j.level;
-                v.verify = true;
-                v.resultFile = (fs::path(tmp) / ("verify-" + std::to_string(j.level) + ".json")).string();
-                v.args = {self,           "--verify", std::to_string(j.level), "--result", v.resultFile,
-                          "--candidates", candidates};
-                queue.push_front(v);
-            } else {
-                ++done;
-                std::fprintf(stderr, "  level %2d: no solution (%d/%zu)\n", j.level, done, levels.size());
-            }
-        } else {
-            st.verify = result ? *result : Json::object();
-            ++done;
-            std::fprintf(
-                stderr, "  level %2d: %s, one shot %s (%d/%zu, %.1f s)\n", j.level,
-                st.verify.contains("solution") ? "solved" : "NOT verified",
-                Percent(st.search.value("searched", 0) > 0
-                            ? st.search.value("wins", 0) / static_cast<double>(st.search.value("searched", 1))
-                            : 0)
-                    .c_str(),
-                done, levels.size(), st.seconds);
-        }
+        state[j.level] = result ? *result : Json{{"error", "the worker ended without a result"}};
+        const Json& st = state[j.level];
+        ++done;
+        std::fprintf(stderr, "  level %2d: %s, one shot %s, %ld shots (%d/%zu, %.1f s)\n", j.level,
+                     st.contains("solution") ? "solved" : "NOT solved",
+                     Percent(st.value("searched", 0) > 0
+                                 ? st.value("wins", 0) / static_cast<double>(st.value("searched", 1))
+                                 : 0)
+                         .c_str(),
+                     st.value("shotsPlayed", 0L), done, levels.size(), took[j.level]);
     }
     RemoveDir(tmp);
     double total = std::chrono::duration<double>(Clock::now() - start).count();
@@ -444,38 +450,36 @@ int Coordinate(const Settings& settings) {
         for (const auto& l : (*old)["levels"]) entries[l.value("level", 0)] = l;
     int unsolved = 0;
     for (int n : levels) {
-        const LevelState& st = state[n];
+        const Json& s = state[n];
         Json e;
         e["level"] = n;
         e["name"] = LevelName(settings.sources, n);
-        const Json& s = st.search;
         int searched = s.value("searched", 0), wins = s.value("wins", 0);
         e["oneShotShare"] = searched > 0 ? static_cast<double>(wins) / searched : 0.0;
         e["twoShotShare"] = s.value("twoShotShare", 0.0);
         e["searched"] = searched;
         e["wins"] = wins;
         e["sliders"] = s.value("obstacles", 0);
+        e["pads"] = s.value("pads", 0);
         e["closest"] = s.value("closest", 0.0);
-        if (st.verify.contains("solution")) {
-            e["solution"] = st.verify["solution"];
-            int ci = st.verify.value("candidate", 0);
-            if (s.contains("candidates") && ci < static_cast<int>(s["candidates"].size()))
-                e["solution"]["robustness"] = s["candidates"][ci].value("robustness", 0.0);
+        e["shotsPlayed"] = s.value("shotsPlayed", 0L);
+        if (s.contains("solution")) {
+            e["solution"] = s["solution"];
         } else {
             ++unsolved;
         }
         if (s.contains("error")) e["error"] = s["error"];
-        e["seconds"] = st.seconds;
+        e["seconds"] = took[n];
         entries[n] = e;
     }
     Json file;
     file["about"] =
-        "One-shot solutions found by tools/level-solver; drag in world units, wait in frames after the "
-        "first frame of the play scene (LevelRun).";
+        "One-shot solutions found by tools/level-solver; drag in world units as the aiming code measures the "
+        "gesture (press, begin, release in pixels of a 540 x 960 screen), wait in frames after the first frame "
+        "of the play scene (LevelRun).";
     file["grid"] = settings.search.gridStep;
     file["waits"] = settings.search.waits;
     file["jobs"] = jobs;
-    file["cores"] = std::thread::hardware_concurrency();
     file["totalSeconds"] = total;
     file["levels"] = Json::array();
     for (auto& [n, e] : entries) file["levels"].push_back(e);
@@ -496,9 +500,8 @@ int Coordinate(const Settings& settings) {
         std::fprintf(stderr, "level-solver: cannot write %s\n", settings.markdown.c_str());
         return 2;
     }
-    std::fprintf(stderr,
-                 "level-solver: %zu levels in %.1f s on %d workers (%u cores); %d without a solution\n",
-                 levels.size(), total, jobs, std::thread::hardware_concurrency(), unsolved);
+    std::fprintf(stderr, "level-solver: %zu levels in %.1f s on %d workers (%d usable CPUs); %d without a solution\n",
+                 levels.size(), total, jobs, cpus, unsolved);
     return unsolved == 0 ? 0 : 1;
 }
 
@@ -514,8 +517,8 @@ void Usage() {
 
 int Solver::Main(const std::vector<std::string>& args) {
     Settings s;
-    int worker = 0, verify = 0;
-    std::string result, candidates;
+    int worker = 0;
+    std::string result;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -555,12 +558,8 @@ int Solver::Main(const std::vector<std::string>& args) {
             if (!value(s.markdown)) return Usage(), 2;
         } else if (a == "--worker") {
             if (!value(v) || !ParseInt(v, worker)) return Usage(), 2;
-        } else if (a == "--verify") {
-            if (!value(v) || !ParseInt(v, verify)) return Usage(), 2;
         } else if (a == "--result") {
             if (!value(result)) return Usage(), 2;
-        } else if (a == "--candidates") {
-            if (!value(candidates)) return Usage(), 2;
         } else if (a == "--replay") {
             int level = 0, wait = 0;
             float x = 0, y = 0;
@@ -578,7 +577,6 @@ int Solver::Main(const std::vector<std::string>& args) {
         }
     }
     if (worker > 0) return result.empty() ? 2 : RunWorker(worker, result, s.search);
-    if (verify > 0) return result.empty() ? 2 : RunVerify(verify, result, candidates, s.search.seed);
     return Coordinate(s);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The level solver's command line: searches one-shot solutions of levels in the real play scene,
-// one worker process per level, and writes the solutions file and a markdown table.
+// The level solver's command line: searches one-shot solutions of levels on light copies of their
+// boards (ShotSim, ShotSearch), proves each pick in a fresh start of the full game, one worker
+// process per level, and writes the solutions file and a markdown table.
 //
 //   level-solver [options] [LEVEL...]        all levels of the level file when none are given
-//     --jobs N            worker processes at once (default: the number of cores)
+//     --jobs N            worker processes at once (default: the CPUs this process may use)
 //     --grid STEP         drag grid step in world units (default 0.25)
-//     --waits A,B,...     frames waited before the press, tried on boards with sliders
+//     --waits A,B,...     frames waited before the press, drawn from on boards with sliders
 //     --two-shot F,S      two-shot estimate: F failing first shots, S second shots each (0,0: off)
 //     --sources DIR       level sources, for the names (default resources/levels)
 //     --out FILE          solutions file (default resources/levels/solutions/solutions.json);
@@ -15,8 +16,7 @@
 //                         file when it has none)
 //   level-solver --replay LEVEL X Y WAIT     plays one shot in a fresh start and prints the result
 //
-// Internal: --worker LEVEL --result FILE (one level's search), --verify LEVEL --result FILE
-// --candidates X,Y,W;... (replays candidates in fresh starts until one wins with three stars).
+// Internal: --worker LEVEL --result FILE (one level's search and the proof of its pick).
 //
 // Exit codes: 0 every level searched has a verified one-shot solution, 1 some has none, 2 bad usage.
 #include <string>
@@ -27,6 +27,8 @@ namespace levelsolver {
 class Solver {
   public:
     static int Main(const std::vector<std::string>& args);
+    /// CPUs this process may run on (its affinity: taskset, cpusets), at least 1.
+    static int UsableCpus();
 };
 
 }  // namespace levelsolver
