@@ -4,8 +4,10 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
+# A test that hangs fails after this many seconds instead of holding the run.
+TEST_TIMEOUT ?= 600
 
-.PHONY: all deps configure build run test bench sanitize asan tsan format clean promo
+.PHONY: all deps configure build run test bench sanitize asan tsan format clean promo clang-test fuzz fuzz-build
 
 all: build
 
@@ -26,7 +28,7 @@ run: build
 
 ## Builds and runs every test through CTest; fails when no test ran.
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 ## The local promotion server (resources/promo over HTTP and HTTPS on 127.0.0.1) and the game
 ## against it through a generated settings file; ARGS pass options to the game.
@@ -44,19 +46,46 @@ asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 ## Thread sanitizer over the tests named Threads.* (work handed between threads), in build-tsan/.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure --no-tests=error -R '^Threads\.' -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -R '^Threads\.' -j $(JOBS)
+
+## The same build and tests with clang++ (the Android NDK's compiler), in build-clang/.
+clang-test: deps
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build build-clang -j $(JOBS)
+	cd build-clang && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
+
+## libFuzzer targets (tests/fuzz) in build-fuzz/: each runs for FUZZ_SECONDS on a corpus in
+## build-fuzz/corpus/<target>, seeded from the shipped files; a crash stops with its input saved
+## as build-fuzz/crash-*. FUZZ_FLAGS passes more libFuzzer options (e.g. -jobs=2 -workers=2).
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS   ?=
+FUZZ_TARGETS := fuzz_level_file fuzz_level_record fuzz_prefs fuzz_settings fuzz_input_script \
+                fuzz_analytics_outbox fuzz_url_guard fuzz_level_sources
+
+fuzz-build: deps
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	@bash tests/fuzz/seed-corpora.sh build-fuzz/corpus
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  (cd build-fuzz && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	    ./tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -close_fd_mask=2 $(FUZZ_FLAGS) corpus/$$t); \
+	done
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-clang build-fuzz
 
 # --- Level contact sheet: every board from the real renderer, with the solver's winning shares.
 .PHONY: contact-sheet

@@ -64,19 +64,7 @@ void InstallSystems(engine::Engine& engine, const Options& options) {
 }
 }  // namespace
 
-// --- Opening addresses with the system (the shell's URL guard). Addresses come from code, from
-// settings and from downloaded feeds; only web pages and the store app may be opened.
-bool IsOpenableUrl(const std::string& url) {
-    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) return false;
-    std::string lower(url.size(), ' ');
-    std::transform(url.begin(), url.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* scheme : {"http://", "https://", "market://"}) {
-        std::string_view prefix(scheme);
-        if (lower.size() > prefix.size() && lower.compare(0, prefix.size(), prefix) == 0) return true;
-    }
-    return false;
-}
-
+// --- Opening addresses with the system (the shell's URL guard): IsOpenableUrl is in UrlGuard.cpp.
 namespace {
 void InstallUrlGuard(bool headless) {
     engine::Application::SetOpenURLHandler([headless](const std::string& url) {

@@ -7,6 +7,8 @@
 // BM_FrameWithoutWeb is the same app with no requests, for comparison.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +125,44 @@ void Run(benchmark::State& state, bool withWeb) {
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
     state.counters["done"] = done;
 }
+
+// A hostile server streams 1 GiB without announcing a length; the cap must stop it.
+// Counters: peak_rss_growth_mb (the process's peak resident size after minus before), refused.
+void BM_OversizedBody(benchmark::State& state) {
+    Folder folder;
+    fs::create_directories(folder.path / "content");
+    promo::PromoServerOptions so;
+    so.contentDir = (folder.path / "content").string();
+    so.outputDir = (folder.path / "out").string();
+    so.https = false;
+    promo::PromoServer server(so);
+    engine::Engine engine;
+    if (!server.Start()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    auto peakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_maxrss;
+    };
+    long before = peakKb();
+    int refused = 0;
+    for (auto _ : state) {
+        engine::WebRequest r = engine::WebRequest::Get(server.httpUrl() + "/fault/bigchunked:1073741824");
+        r.SetMaxBodyBytes(static_cast<std::size_t>(state.range(0)) << 20);
+        r.Send();
+        while (!r.isDone()) {
+            engine.Frame(1.f / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        refused += r.error().has_value() && r.text().empty();
+    }
+    state.counters["peak_rss_growth_mb"] = static_cast<double>(peakKb() - before) / 1024.0;
+    state.counters["refused"] = refused;
+}
+// The argument is the cap in MiB: 32 is the default.
+BENCHMARK(BM_OversizedBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(8)->Arg(32);
 
 void BM_FrameWithSlowWeb(benchmark::State& state) {
     Run(state, true);

@@ -144,7 +144,7 @@ std::string ReadPlayableRecord(const std::string& key, Json& record) {
         case JsonRecordFile::Status::NoFile:
             return "the level file Json/save is not found";
         case JsonRecordFile::Status::NotAnObject:
-            return "the level file Json/save cannot be read: it does not parse or is not a JSON object";
+            return "the level file Json/save does not parse or is not a JSON object";
         case JsonRecordFile::Status::NoMember:
             return "the level file has no record " + key;
         case JsonRecordFile::Status::Found:
@@ -203,6 +203,13 @@ bool JsonSet_::Load() {
         Debug::LogError(sceneName_ + " cannot be played: " + why);
         return false;
     }
+    Build(record);
+    return true;
+}
+
+void JsonSet_::Load(const nlohmann::ordered_json& root) { Build(Member(root, sceneName_.c_str())); }
+
+void JsonSet_::Build(const nlohmann::ordered_json& record) {
     const Json& tilePart = At(record, 0);
     const Json& placement = At(record, 1);
 
@@ -300,7 +307,6 @@ bool JsonSet_::Load() {
     }
     Debug::LogDebug("Loaded " + sceneName_ + ": " + std::to_string(layerIndex) + " layers, " +
                     std::to_string(tileCount) + " tiles, " + std::to_string(obstacleCount) + " obstacles");
-    return true;
 }
 
 bool JsonSet_::Save() {

@@ -168,6 +168,20 @@ class WebWorker {
             a->overCap = true;
             return 0;  // makes curl stop with a write error
         }
+        // Grow by doubling but never past the cap, so a capped transfer holds at most 1.5 times
+        // the cap while it grows (plain doubling could reach three times).
+        size_t needed = a->body.size() + n;
+        if (a->body.empty()) {
+            // An announced length (already checked against the cap) is reserved in one piece.
+            curl_off_t length = -1;
+            curl_easy_getinfo(a->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && static_cast<curl_off_t>(needed) <= length &&
+                static_cast<std::size_t>(length) <= a->transfer->settings.maxBodyBytes)
+                a->body.reserve(static_cast<std::size_t>(length));
+        }
+        if (needed > a->body.capacity())
+            a->body.reserve(
+                std::min(a->transfer->settings.maxBodyBytes, std::max(needed, a->body.capacity() * 2)));
         a->body.append(data, n);
         return n;
     }

@@ -4,17 +4,39 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/GameObject.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 void Tilemap::SetTile(Vector3Int cell, TilePtr tile) {
+    auto old = cells_.find(cell);
+    if (old != cells_.end() && old->second != tile) RemoveInstance(cell);
+    const bool fresh = tile && (old == cells_.end() || old->second != tile);
     if (tile) {
-        cells_[cell] = std::move(tile);
+        cells_[cell] = tile;
     } else {
         cells_.erase(cell);
     }
+    if (fresh && tile->gameObject) {
+        if (GameObject* go = Instantiate(tile->gameObject, {}, {}, transform())) {
+            go->transform()->SetLocalPosition(GetCellCenterLocal(cell));
+            instances_[cell] = go;
+        }
+    }
     ++version_;
+}
+
+void Tilemap::RemoveInstance(Vector3Int cell) {
+    auto it = instances_.find(cell);
+    if (it == instances_.end()) return;
+    if (GameObject* go = it->second.Get()) Destroy(go);
+    instances_.erase(it);
+}
+
+GameObject* Tilemap::GetInstantiatedObject(Vector3Int cell) const {
+    auto it = instances_.find(cell);
+    return it == instances_.end() ? nullptr : it->second.Get();
 }
 
 TilePtr Tilemap::GetTile(Vector3Int cell) const {
@@ -28,6 +50,7 @@ SpritePtr Tilemap::GetSprite(Vector3Int cell) const {
 }
 
 void Tilemap::ClearAllTiles() {
+    while (!instances_.empty()) RemoveInstance(instances_.begin()->first);
     cells_.clear();
     ++version_;
 }

@@ -11,6 +11,8 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
@@ -48,6 +50,9 @@ public:
     SpritePtr sprite;
     Color color = Color::white();
     TileColliderType colliderType = TileColliderType::None;
+    /// Made at every cell that holds the tile, as a child of the tile map at the cell's centre, and
+    /// destroyed with the cell's tile: pieces that act (triggers) rather than only being drawn.
+    Prefab gameObject;
     bool solid() const { return colliderType != TileColliderType::None; }
 };
 
@@ -80,8 +85,14 @@ public:
     /// Changes with every edit: colliders and renderers rebuild their caches when it moves.
     unsigned long version() const { return version_; }
 
+    /// The object made for a cell's tile (Tile::gameObject), or nullptr.
+    GameObject* GetInstantiatedObject(Vector3Int cell) const;
+
 private:
+    void RemoveInstance(Vector3Int cell);
+
     std::map<Vector3Int, TilePtr> cells_;
+    std::map<Vector3Int, WeakRef<GameObject>> instances_;
     unsigned long version_ = 0;
 };
 

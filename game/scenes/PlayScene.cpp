@@ -120,7 +120,22 @@ std::vector<engine::TilePtr> PlayScene::TilePalette() {
     };
     for (const auto& name : WallTileNames()) add(name, engine::TileColliderType::Grid);
     for (const auto& name : FloorTileNames()) add(name, engine::TileColliderType::None);
+    add(kPadTileName, engine::TileColliderType::None);
+    palette.back()->gameObject = PadTemplate();
     return palette;
+}
+
+// The tile draws the pad; the object it makes at its cell is what the striker meets. A trigger, so
+// the ball rolls over it (and its speedController halves its speed) instead of bouncing off.
+engine::Prefab PlayScene::PadTemplate() {
+    return {kPadTileName, [] {
+                auto* go = engine::GameObject::Create(kPadTileName);
+                go->tag = "Aimer";
+                auto* box = go->AddComponent<engine::BoxCollider2D>();
+                box->SetIsTrigger(true);
+                box->SetSize({kPadTriggerSize, kPadTriggerSize});
+                return go;
+            }};
 }
 
 engine::Prefab PlayScene::LayerTemplate() {

@@ -34,6 +34,10 @@ class PlayScene {
     static constexpr float kObstacleSpeed = 2.f;
     static constexpr float kObstacleMass = 1000.f;
     static constexpr float kTargetTriggerRadius = 0.3f;
+    /// A speed pad: the tile of that name makes an object tagged "Aimer" with a square trigger
+    /// (side in cells) at its cell; rolling onto it halves the striker's speed.
+    static constexpr const char* kPadTileName = "SpeedPad";
+    static constexpr float kPadTriggerSize = 0.7f;
 
     /// Solid tiles (one per colour theme) and tiles that are only drawn, named like their sprites.
     static const std::vector<std::string>& WallTileNames();
@@ -43,8 +47,10 @@ class PlayScene {
     static const std::vector<std::string>& TrailNames();
 
     /// The board's tile palette: walls (Grid colliders), then floors and decorations (no collider).
-    /// Tiles keep their names even while their sprite is not available.
+    /// Tiles keep their names even while their sprite is not available. Last comes the speed pad.
     static std::vector<engine::TilePtr> TilePalette();
+    /// The object the speed pad tile makes at its cell.
+    static engine::Prefab PadTemplate();
     /// An empty tile layer: a Tilemap drawn additively.
     static engine::Prefab LayerTemplate();
     /// The obstacle templates, tagged "Obstacle_Right" / "Obstacle_Left": a heavy dynamic body

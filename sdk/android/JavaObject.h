@@ -42,4 +42,9 @@ class JavaObject {
     std::shared_ptr<const JavaRef> ref_;
 };
 
+template <class T>
+T JavaValue::ObjectAs() const {
+    return AsObject();
+}
+
 }  // namespace sdk::android

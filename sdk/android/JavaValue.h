@@ -69,12 +69,17 @@ class JavaValue {
         else if constexpr (std::is_same_v<T, std::vector<std::string>>)
             return AsStringArray();
         else if constexpr (std::is_same_v<T, JavaObject>)
-            return AsObject();
+            return ObjectAs<T>();
         else if constexpr (std::is_same_v<T, std::shared_ptr<JavaProxy>>)
             return AsProxy();
         else
             static_assert(sizeof(T) == 0, "no Java kind for this type");
     }
+
+    /// AsObject for As<JavaObject>. JavaObject is still incomplete here, and a call returning it
+    /// by value may not be formed until it is complete: this template is defined in JavaObject.h.
+    template <class T>
+    T ObjectAs() const;
 
     /// The object reference inside an Object value (null for anything else); for backends.
     const std::shared_ptr<const JavaRef>& ref() const;

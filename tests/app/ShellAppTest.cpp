@@ -49,8 +49,31 @@ TEST(ShellUrlGuard, OnlyWebAndStoreAddressesAreOpened) {
         {"https://example.com/a b", false},
         {"https://example.com/\nrm", false},
         {" https://example.com", false},
+        // Addresses that show one host and open another, or none.
+        {"https://play.google.com@evil.example/", false},
+        {"https://user:pass@example.com/", false},
+        {"http://evil.example\\@good.example", false},
+        {"http:///etc/passwd", false},
+        {"https://exa\xE2\x80\xAEmple.com/", false},  // right-to-left override
+        {"https://exa\xE2\x80\x8Bmple.com/", false},  // zero-width space
+        {"https://b\xFF" "ad.example/", false},          // not UTF-8
+        {"https://xn--e1afmkfd.example/", true},        // a host already in ASCII form
+        {"https://example.com:8443/a?b=c#d", true},
+        {"https://[2001:db8::1]:443/", true},
+        {"https://example.com:99999/", false},
+        {"https://example.com:/", false},
+        {"https://.example.com/", false},
+        {"https://example..com/", false},
+        {"market://search?q=evil", false},
+        {"market://details?id=", false},
+        {"market://details?id=io.kestrun.game&referrer=x", true},
+        {"market://details?id=io.kestrun game", false},
     };
     for (const auto& c : cases) EXPECT_EQ(app::IsOpenableUrl(c.url), c.opened) << c.url;
+    const std::string longest = "https://example.com/" + std::string(app::kMaxOpenableUrlLength - 20, 'a');
+    EXPECT_TRUE(app::IsOpenableUrl(longest));
+    EXPECT_FALSE(app::IsOpenableUrl(longest + "a"));
+    EXPECT_FALSE(app::IsOpenableUrl("https://example.com/" + std::string(20 << 20, 'a')));
 }
 
 TEST(ShellUrlGuard, TheAppInstallsTheGuard) {

@@ -133,6 +133,14 @@ TEST(InputScriptParse, BadLinesAreLoggedWithTheirNumberAndSkipped) {
         {"tap 1,2 now", "unexpected 'now'"},
         {"wheel", "number of notches"},
         {"screen 5x", "size WxH"},
+        // Numbers that used to overflow or be narrowed.
+        {"@9223372036854775807 tap 1,1", "is not a frame"},
+        {"@999999999 tap 1,1 frames 5", "ends after frame"},
+        {"wait 8771416677777777777", "'wait' needs frames"},
+        {"wait 1e30s", "'wait' needs frames"},
+        {"tap 1,1 frames 4294967297", "whole number of frames"},
+        {"drag 1,1 -> 2,2 frames 600000000 -> 3,3 frames 600000000", "ends after frame"},
+        {"screen 99999999999x960", "size WxH"},
     };
     for (const auto& [line, reason] : bad) {
         testsupport::LogCapture log;
@@ -145,6 +153,40 @@ TEST(InputScriptParse, BadLinesAreLoggedWithTheirNumberAndSkipped) {
         EXPECT_NE(log.lines[0].find(reason), std::string::npos) << log.lines[0];
         EXPECT_EQ(log.levels[0], LogLevel::Error);
     }
+}
+
+TEST(InputScriptParse, KeyNamesWithBlanksOrHashesReplay) {
+    // Recorded scripts wrote `key Left Shift` and `key #`, which did not read back.
+    for (const char* name : {"Left Shift", "#", "Keypad 1", "\"", ",", "Escape", "A", "@", "Unknown"}) {
+        KeyCode key = static_cast<KeyCode>(0x40000999);  // "Unknown": a key with no name at all
+        if (std::string(name) != "Unknown") {
+            ASSERT_TRUE(KeyCodeFromName(name, key)) << name;
+        }
+        InputScript s;
+        ScriptCommand c;
+        c.kind = Kind::Key;
+        c.key = key;
+        c.frame = 5;
+        c.holdFrames = 3;
+        s.commands.push_back(c);
+        testsupport::LogCapture log;
+        InputScript back = InputScript::Parse(s.ToText());
+        EXPECT_EQ(back.errorCount, 0) << s.ToText();
+        ASSERT_EQ(back.commands.size(), 1u) << s.ToText();
+        EXPECT_EQ(back.commands[0].key, key) << s.ToText();
+        EXPECT_EQ(back.commands[0].holdFrames, 3) << s.ToText();
+        EXPECT_EQ(back.ToText(), s.ToText());
+    }
+}
+
+TEST(InputScriptParse, TheTextOfHugeNumbersReadsBack) {
+    InputScript s = InputScript::Parse("screen 100000x100000\nwheel 1e38\n@1000000000 tap 3e38,-3e38 frames 0\n");
+    ASSERT_EQ(s.errorCount, 0);
+    InputScript back = InputScript::Parse(s.ToText());
+    EXPECT_EQ(back.errorCount, 0) << s.ToText();
+    EXPECT_EQ(back.ToText(), s.ToText());
+    ASSERT_EQ(back.commands.size(), 2u);
+    EXPECT_EQ(back.commands[1].points[0].point.x, 3e38f);
 }
 
 TEST(InputScriptLoad, MissingFileIsLogged) {
@@ -170,6 +212,37 @@ TEST(ScriptPlayer, InjectsADragAtItsExactFrames) {
                                                             {7, T::PointerMove, 200},
                                                             {7, T::PointerUp, 200}}));
     EXPECT_TRUE(s.engine.GetSystem<ScriptPlayer>()->finished());
+}
+
+TEST(ScriptPlayer, ALongDragHoldsOneEventAtATimeAndKeepsItsFrames) {
+    // Every move of a drag used to be scheduled when it began: two billion frames took 3.8 GB.
+    Session s;
+    auto* player = s.engine.AddSystem(std::make_unique<ScriptPlayer>(
+        *s.input, InputScript::Parse("@2 drag 100,0 -> 30,0 frames 0 -> 10,0 frames 2 -> 20,0 frames 0\n"
+                                     "@3 touch 1 drag 0,0 -> 0,900000 frames 900000000\n")));
+    s.Frames(6);
+    using T = InputEvent::Type;
+    std::vector<std::tuple<long, T, int>> got;
+    std::vector<float> where;
+    for (const Seen& e : s.seen) {
+        got.emplace_back(e.frame, e.type, e.pointer);
+        where.push_back(e.position.x + e.position.y);
+    }
+    const int mouse = kMouseLeftPointer;
+    EXPECT_EQ(got, (std::vector<std::tuple<long, T, int>>{{2, T::PointerMove, mouse},  // to the press
+                                                          {2, T::PointerDown, mouse},
+                                                          {2, T::PointerMove, mouse},  // zero frames: same frame
+                                                          {3, T::PointerMove, mouse},
+                                                          {3, T::PointerDown, 0},
+                                                          {4, T::PointerMove, mouse},
+                                                          {4, T::PointerUp, mouse},
+                                                          {4, T::PointerMove, 0},
+                                                          {5, T::PointerMove, 0},
+                                                          {6, T::PointerMove, 0}}));
+    const std::vector<float> expected = {100, 100, 30, 20, 0, 20, 20, 0.001f, 0.002f, 0.003f};
+    ASSERT_EQ(where.size(), expected.size());
+    for (size_t i = 0; i < where.size(); ++i) EXPECT_NEAR(where[i], expected[i], 1e-5) << i;
+    EXPECT_FALSE(player->finished());
 }
 
 TEST(ScriptPlayer, TapsNamedObjectsAndScalesPointsToTheScreen) {

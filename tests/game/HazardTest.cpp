@@ -193,6 +193,38 @@ TEST_F(HazardWorld, OnlyAnAimerHalvesTheCarriersSpeed) {
     }
 }
 
+// The board's speed pads: tiles whose cells get "Aimer" triggers; the ball rolls over them and
+// loses half its speed at each one it enters.
+TEST_F(HazardWorld, EverySpeedPadTheBallRollsOntoHalvesItsSpeed) {
+    engine::TilePtr pad;
+    for (const auto& tile : game::PlayScene::TilePalette())
+        if (tile->name == game::PlayScene::kPadTileName) pad = tile;
+    ASSERT_TRUE(pad);
+    struct Case {
+        int pads;
+        float speed;
+    } cases[] = {{0, 4}, {1, 2}, {3, 0.5f}};
+    for (const auto& c : cases) {
+        GameObject* layer = GameObject::Create("TileMap 2");
+        auto* map = layer->AddComponent<engine::Tilemap>();
+        for (int i = 0; i < c.pads; ++i) map->SetTile({2 + i, 0, 0}, pad);
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 0.5f, 0});
+        auto* body = ball->AddComponent<engine::Rigidbody2D>();
+        body->SetGravityScale(0);
+        ball->AddComponent<engine::CircleCollider2D>()->SetRadius(0.3f);
+        ball->AddComponent<speedController>();
+        Frames(1);
+        body->SetVelocity({4, 0});
+        while (ball->transform()->position().x < 8) Frames(1);
+        EXPECT_NEAR(body->velocity().x, c.speed, 1e-4f) << c.pads << " pads";
+        EXPECT_NEAR(body->velocity().y, 0, 1e-4f);
+        GameObject::Destroy(layer);
+        GameObject::Destroy(ball);
+        Frames(1);
+    }
+}
+
 TEST_F(HazardWorld, AWallHitWithoutAnAudioSourceStillBurstsAndShakes) {
     GameObject* rig = GameObject::Create("CameraRig");
     rig->AddComponent<CameraShake>();

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -287,7 +288,7 @@ TEST_F(JsonSetTest, AMissingOrDamagedLevelIsRefusedAndBuildsNothing) {
         {"invalid UTF-8", LevelFile("Level1", "{\"\xff\":{}}"), "Json/save does not parse"},
         {"deeply nested", "{\"Level1\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "nested deeper"},
-        {"an array", "[1,2,3]", "not a JSON object"},
+        {"an array", "[1,2,3]", "is not a JSON object"},
         {"empty", " ", "Json/save does not parse"},
         {"no file", "", "not found"},
     };
@@ -295,6 +296,7 @@ TEST_F(JsonSetTest, AMissingOrDamagedLevelIsRefusedAndBuildsNothing) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.path() / "Json");
         if (!c.file.empty()) WriteLevelFile(c.file);
+        engine::JsonRecordFile::Forget();  // the file changes faster than its time stamp
         engine.LoadSceneNow("Board");
         striker->transform()->SetPosition({9, 9, 0});
         camera->orthographicSize = 5;

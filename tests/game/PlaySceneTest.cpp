@@ -97,11 +97,13 @@ TEST_F(PlaySceneTest, OnlyAPositiveStartLevelIsTaken) {
 TEST_F(PlaySceneTest, ThePaletteNamesEveryTileAndOnlyWallsAreSolid) {
     auto palette = game::PlayScene::TilePalette();
     ASSERT_EQ(palette.size(),
-              game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size());
+              game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size() + 1);
     for (const auto& tile : palette) {
         bool wall = tile->name.rfind("Wall_", 0) == 0;
         EXPECT_EQ(tile->colliderType, wall ? engine::TileColliderType::Grid : engine::TileColliderType::None)
             << tile->name;
+        // Only the speed pad makes an object at its cells.
+        EXPECT_EQ(static_cast<bool>(tile->gameObject), tile->name == game::PlayScene::kPadTileName) << tile->name;
     }
 }
 

@@ -51,12 +51,14 @@ class AdsPackageTest : public ::testing::Test {
         engine = std::make_unique<engine::Engine>();
         host = engine::GameObject::Create("Host");
         settings.loadDelay = 0;
-        for (auto [event, name] : {std::pair{&AdsPackage::RewardedAdCompleted(), "completed"},
-                                   std::pair{&AdsPackage::RewardedAdSkipped(), "skipped"},
-                                   std::pair{&AdsPackage::InterstitialAdCompleted(), "interstitial"}})
-            event->Subscribe([this, name](const std::string& network, const std::string& placement) {
+        for (auto entry : {std::pair{&AdsPackage::RewardedAdCompleted(), "completed"},
+                           std::pair{&AdsPackage::RewardedAdSkipped(), "skipped"},
+                           std::pair{&AdsPackage::InterstitialAdCompleted(), "interstitial"}}) {
+            const char* name = entry.second;
+            entry.first->Subscribe([this, name](const std::string& network, const std::string& placement) {
                 heard.push_back({name, network, placement, engine::Time::frameCount()});
             });
+        }
     }
     void TearDown() override {
         engine.reset();

@@ -177,7 +177,7 @@ TEST(JavaBackendTest, DefaultIsTheDesktopRuntimeWithThePlayerAndThePlugin) {
     JavaObject activity = AndroidPlayer::currentActivity();
     EXPECT_EQ(activity.className(), AndroidPlayer::activityClass);
     EXPECT_TRUE(rt->IsAssignable(activity.className(), AndroidPlayer::activityBaseClass));
-    EXPECT_NO_THROW(JavaClass(DesktopOrvoPlugin::className));
+    EXPECT_NO_THROW((void)JavaClass(DesktopOrvoPlugin::className));
 }
 
 TEST(JavaBackendTest, EveryAppStartGetsAFreshRuntime) {
@@ -196,9 +196,9 @@ TEST(JavaBackendTest, AnInstalledBackendServesLookups) {
     engine::Engine engine;
     auto empty = DesktopJavaRuntime::Create();
     JavaBackend::Install(empty);
-    RaisedJava([] { JavaClass(AndroidPlayer::className); }, "java.lang.ClassNotFoundException");
+    RaisedJava([] { (void)JavaClass(AndroidPlayer::className); }, "java.lang.ClassNotFoundException");
     JavaBackend::Install(nullptr);
-    EXPECT_NO_THROW(JavaClass(AndroidPlayer::className));
+    EXPECT_NO_THROW((void)JavaClass(AndroidPlayer::className));
 }
 
 }  // namespace

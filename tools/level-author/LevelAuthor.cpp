@@ -77,7 +77,14 @@ bool LevelAuthor::Compile(const std::vector<std::string>& sources, const std::st
 
     // Every source is parsed before anything is written.
     std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>();
-    std::vector<engine::TilePtr> palette = game::PlayScene::TilePalette();
+    // Only the tiles' names are saved: the authoring scene makes no pad triggers (and needs no
+    // physics for them).
+    std::vector<engine::TilePtr> palette;
+    for (const auto& tile : game::PlayScene::TilePalette()) {
+        auto plain = std::make_shared<engine::Tile>(*tile);
+        plain->gameObject = {};
+        palette.push_back(plain);
+    }
     std::vector<LevelSource> levels;
     bool ok = true;
     for (const auto& [n, file] : files) {

@@ -40,6 +40,9 @@ std::vector<std::string> Words(const std::string& s) {
     return out;
 }
 
+// No number in a source is larger than this (the game's loader drops cells beyond it too).
+constexpr float kMaxMagnitude = 100000;
+
 bool ParseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -94,6 +97,12 @@ class Parser {
             float v;
             if (!ParseFloat(words[i], v)) {
                 Error(line, what + ": '" + words[i] + "' is not a number");
+                return false;
+            }
+            // Positions become cell numbers (ints): a value this far out is a typo, and beyond
+            // the int range it could not be converted at all.
+            if (std::fabs(v) > kMaxMagnitude) {
+                Error(line, what + ": '" + words[i] + "' is beyond " + std::to_string(static_cast<int>(kMaxMagnitude)));
                 return false;
             }
             out.push_back(v);
@@ -231,6 +240,8 @@ class Parser {
                 return "Deco_Star";
             case '^':
                 return "Deco_Arrow";
+            case '=':
+                return "SpeedPad";
             default:
                 return "";
         }

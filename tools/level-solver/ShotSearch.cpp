@@ -19,6 +19,7 @@ constexpr float kMaxAngle = 8;          // degrees
 constexpr float kStrengthStep = 0.01f;  // share of the drag's length
 constexpr float kMaxStrength = 0.4f;
 constexpr int kMaxFrames = 20;
+constexpr int kFairPixels = 3;          // a release window a finger can hold
 
 engine::Vec2 Rotate(engine::Vec2 v, float degrees) {
     float r = degrees * 3.14159265f / 180.f;
@@ -190,11 +191,15 @@ SearchResult ShotSearch::Run() {
 
     std::vector<Candidate> found;
     if (result.wins > 0) {
-        for (int i = 0; i < options_.probeCandidates && i < static_cast<int>(ranked.size()); ++i) {
+        // Further winners are probed while none of them gives a fair window.
+        int best = -1;
+        for (int i = 0; i < static_cast<int>(ranked.size()); ++i) {
+            if (i >= options_.probeCandidates && (best >= kFairPixels || i >= 4 * options_.probeCandidates)) break;
             Candidate c = ranked[i].c;
             c.gesture = Centre(c.gesture, c.wait);
             if (!Wins(c.gesture, c.wait)) c.gesture = ranked[i].c.gesture;
             c.precision.pixels = PixelWindow(c.gesture, c.wait, kMaxPixels);
+            best = std::max(best, c.precision.pixels);
             found.push_back(c);
         }
     } else {

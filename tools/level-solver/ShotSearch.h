@@ -33,8 +33,8 @@ struct SearchOptions {
     /// Frames waited before the press, drawn from when the level has sliders.
     std::vector<int> waits = {0, 20, 40, 60};
     /// Two-shot estimate: failing first shots sampled, second shots played after each.
-    int twoShotFirsts = 16;
-    int twoShotSeconds = 16;
+    int twoShotFirsts = 12;
+    int twoShotSeconds = 12;
     /// Winners whose precision is measured.
     int probeCandidates = 4;
     std::uint32_t seed = 1;

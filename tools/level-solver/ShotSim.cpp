@@ -192,10 +192,12 @@ SimResult ShotSim::Run(const std::vector<SimShot>& shots, long surveyFrames) {
         ++framesSimulated_;
         result.frames = static_cast<int>(f);
         if (surveyFrames > 0) {
-            for (engine::Transform* t : sliderParts) {
-                engine::Vec3 p = t->position();
-                swept_.lo = {std::min(swept_.lo.x, p.x), std::min(swept_.lo.y, p.y)};
-                swept_.hi = {std::max(swept_.hi.x, p.x), std::max(swept_.hi.y, p.y)};
+            swept_.resize(std::max(swept_.size(), sliderParts.size()));
+            for (std::size_t i = 0; i < sliderParts.size(); ++i) {
+                engine::Vec3 p = sliderParts[i]->position();
+                Box& b = swept_[i];
+                b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
+                b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
             }
             continue;
         }
@@ -217,7 +219,11 @@ SimResult ShotSim::Run(const std::vector<SimShot>& shots, long surveyFrames) {
         float left = shooter->inFlight ? static_cast<float>(lastRelease + 3 * 60 + 1 - f) * kFrame : 0.f;
         float travel = std::min(speed / PlayScene::kStrikerDrag, speed * std::max(0.f, left)) * 1.02f + 0.02f;
         if (d - reach <= travel) continue;
-        if (sliders && swept_.Distance(at) <= travel + kSliderReach) continue;
+        if (sliders) {
+            bool nearSlider = swept_.empty();
+            for (const Box& b : swept_) nearSlider = nearSlider || b.Distance(at) <= travel + kSliderReach;
+            if (nearSlider) continue;
+        }
         break;
     }
     result.shots = static_cast<int>(clock->next);

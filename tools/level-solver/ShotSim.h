@@ -66,7 +66,7 @@ class ShotSim {
     long framesSimulated() const { return framesSimulated_; }
 
   private:
-    /// Centres of the sliders over time, from a run without a shot: a slider keeps to its line
+    /// Where each slider's centre goes, from a run without a shot: a slider keeps to its line
     /// between the walls, and a striker meeting it only turns it back earlier.
     struct Box {
         engine::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
@@ -87,7 +87,7 @@ class ShotSim {
     int level_;
     bool surveyed_ = false;
     bool stopEarly_ = true;
-    Box swept_;
+    std::vector<Box> swept_;  // one per slider, in the order the board makes them
     nlohmann::ordered_json root_;
     std::vector<engine::TilePtr> palette_;
     int obstacles_ = -1;

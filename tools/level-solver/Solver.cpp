@@ -326,7 +326,7 @@ std::string ScriptText(int level, const Json& s) {
 std::string Table(const Json& levels) {
     std::ostringstream o;
     o << "| level | name | sliders | pads | one shot | ≤ 2 shots | release ± px | angle ± ° | strength ± % "
-         "| frames ± | solution: drag (x, y), release frame | shots | solve time |\n"
+         "| frames −/+ | solution: drag (x, y), release frame | shots | solve time |\n"
       << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|\n";
     for (const auto& l : levels) {
         o << "| " << l["level"].get<int>() << " | " << l.value("name", std::string()) << " | "
@@ -336,7 +336,11 @@ std::string Table(const Json& levels) {
             const auto& s = l["solution"];
             Precision p = Precision::FromJson(s.value("precision", Json()));
             o << p.pixels << " | " << Fixed(p.Angle(), 1) << " | " << Fixed(100 * p.Strength(), 0) << " | "
-              << (l.value("sliders", 0) > 0 ? std::to_string(p.Frames()) : std::string("–")) << " | ("
+              << (l.value("sliders", 0) > 0
+                      ? (s.value("wait", 0) > 0 ? std::to_string(p.framesMinus) : std::string("–")) + " / " +
+                            std::to_string(p.framesPlus)
+                      : std::string("–"))
+              << " | ("
               << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2) << "), "
               << s["releaseFrame"].get<long>();
         } else {

@@ -85,13 +85,6 @@ std::optional<std::string> ReadContent(const std::string& dir, const std::string
     return data;
 }
 
-// stop() only ends a server that has begun listening: a Stop right after Start would otherwise
-// leave its thread in accept() for good.
-void WaitUntilRunning(const httplib::Server& server) {
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 }  // namespace
 
 PromoServer::PromoServer(PromoServerOptions options) : options_(std::move(options)) {}
@@ -351,7 +344,6 @@ bool PromoServer::Start(std::string* error) {
     }
     if (httpPort_ <= 0) return fail("cannot listen for http on " + options_.host);
     httpThread_ = std::thread([this] { http_->listen_after_bind(); });
-    WaitUntilRunning(*http_);
 
     if (options_.https) {
         fs::path tls = fs::path(options_.outputDir) / "tls";
@@ -380,7 +372,6 @@ bool PromoServer::Start(std::string* error) {
         }
         if (httpsPort_ <= 0) return fail("cannot listen for https on " + options_.host);
         httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
-        WaitUntilRunning(*https_);
     }
     // stop() only reaches a server whose accept loop has begun: a Stop() that came earlier would
     // leave the loop waiting in accept for ever.

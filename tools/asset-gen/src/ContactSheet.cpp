@@ -114,6 +114,7 @@ Canvas BoardPreview(const SpriteSet& set) {
     cell(6, 2, "Deco_Dots");
     cell(3, 6, "Deco_Grid");
     cell(4, 10, "Deco_Arrow");
+    cell(5, 10, "SpeedPad");
     cell(7, 6, "Deco_Dots");
 
     auto at = [&](const std::string& name, float wx, float wy, Blend blend = Blend::Add) {

@@ -147,6 +147,33 @@ Canvas DecoArrow() {
     return c;
 }
 
+// A speed pad: a dark plate in hot pink with three bars across it that shorten towards the
+// middle, like a brake's lines. It replaces the floor of its cell, so it is opaque at the edges.
+Canvas SpeedPad() {
+    Canvas c(kCell, kCell);
+    const Color neon = Color::Hex(palette::kHotPink);
+    const Color base = Mix(Color::Hex(palette::kNight), neon, 0.08f);
+    c.Paint(
+        [&](Vec2 p, float px) {
+            const float e = EdgeDistance(p);
+            Color col = Mix(base, Mix(base, neon, 0.2f), sdf::Cover(e - 0.9f, px));  // the floor's seam
+            const float plate = sdf::Box(p, {}, {23.0f, 23.0f}, 6.0f);
+            col = Mix(col, Mix(base, neon, 0.16f), sdf::Cover(plate, px));
+            col = Mix(col, neon.Scaled(0.95f), 0.85f * sdf::Cover(std::fabs(plate) - 1.6f, px));
+            col = Mix(col, neon.Scaled(0.6f), 0.35f * sdf::Halo(std::fabs(plate), 1.6f, 6.0f));
+            float bars = 1e9f;
+            const float halves[3] = {14.0f, 9.0f, 14.0f};
+            for (int i = 0; i < 3; ++i)
+                bars = std::min(bars, sdf::Box(p, {0.0f, (i - 1) * 11.0f}, {halves[i], 2.2f}, 2.0f));
+            col = Mix(col, Mix(neon, Color::Gray(1.0f), 0.35f), sdf::Cover(bars, px));
+            col = Mix(col, neon, 0.3f * sdf::Halo(bars, 2.2f, 7.0f) * sdf::Cover(plate, px));
+            col.a = 1.0f;
+            return col;
+        },
+        3);
+    return c;
+}
+
 SpriteInfo TileInfo(const std::string& name, bool solid) {
     SpriteInfo info;
     info.name = name;
@@ -167,6 +194,7 @@ void AddTileArt(SpriteSet& set) {
     set.Add(TileInfo("Deco_Grid", false), DecoGrid());
     set.Add(TileInfo("Deco_Star", false), DecoStar());
     set.Add(TileInfo("Deco_Arrow", false), DecoArrow());
+    set.Add(TileInfo("SpeedPad", false), SpeedPad());
 }
 
 }  // namespace assetgen

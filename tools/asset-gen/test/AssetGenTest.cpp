@@ -40,7 +40,7 @@ TEST_F(SpriteSetTest, EveryNameTheGameUsesIsMadeExactlyOnce) {
     const std::vector<std::string> required = {
         "Wall_Cyan",    "Floor_Cyan",    "Wall_Magenta",    "Floor_Magenta", "Wall_Amber",
         "Floor_Amber",  "Wall_Lime",     "Floor_Lime",      "Deco_Dots",     "Deco_Grid",
-        "Deco_Star",    "Deco_Arrow",    "Striker1_Free",   "Striker2_100",  "Striker3_200",
+        "Deco_Star",    "Deco_Arrow",    "SpeedPad",        "Striker1_Free",   "Striker2_100",  "Striker3_200",
         "Striker4_300", "Striker5_500",  "Striker6_750",    "Striker7_1000", "Striker8_1500",
         "Trail1_Free",  "Trail2_100",    "Trail3_200",      "Trail4_300",    "Trail5_500",
         "Trail6_750",   "Trail7_1000",   "Trail8_1500",     "TrailIcon1",    "TrailIcon8",

@@ -93,6 +93,9 @@ TEST(LevelSourceTest, RefusesBrokenSourcesWithTheLine) {
         {std::string("grid-scale: 1 2 3 4\n") + kBoard, "grid-scale takes 1 or 2 or 3 numbers"},
         {std::string("grid-position: 1 x\n") + kBoard, "'x' is not a number"},
         {std::string("obstacle: up 1 1\n") + kBoard, "expected 'right' or 'left'"},
+        // Converting this to a cell number was undefined behaviour.
+        {std::string("obstacle: left 999e7 4\n") + kBoard, "level04.txt:1: obstacle: '999e7' is beyond 100000"},
+        {std::string("striker: -3e9 1\n") + kBoard, "'-3e9' is beyond 100000"},
         {std::string("layer:\nlegend: %=Nope\n") + kBoard, "no tile named 'Nope'"},
         {std::string("frobnicate: 1\n") + kBoard, "unknown key 'frobnicate'"},
         {"striker: 0.5 0.5\nlayer:\n|#####|\n|#.T.#|\n|#####|\n", "striker at (0.5, 0.5) is inside a wall"},
