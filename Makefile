@@ -35,8 +35,9 @@ test: build
 promo: build
 	@bash tools/promo-server/run-promo.sh $(BUILD) $(ARGS)
 
+## Every benchmark, then the figure each one is judged by (BENCH_SOLVER=0 skips the solver).
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@bench/run_all.sh $(BUILD)
 
 ## Address + undefined-behaviour sanitizers over every test (build-asan/), then the thread
 ## sanitizer over the tests of cross-thread hand-overs (build-tsan/).
@@ -92,3 +93,17 @@ clean:
 .PHONY: contact-sheet
 contact-sheet: build
 	./$(BUILD)/tools/level-sheet/level-sheet --game ./$(BUILD)/kestrun --out $(BUILD)/levels-contact-sheet.png
+
+# --- Installing and packaging (build-package/, RelWithDebInfo, stripped, prefix /usr).
+.PHONY: install package
+PACKAGE_BUILD ?= build-package
+
+## Installs the game under PREFIX (default /usr/local): binary, data, icons, desktop entry.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+## Builds the Debian package into $(PACKAGE_BUILD)/ (kestrun_<version>_<arch>.deb).
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestrun kestrun_sprites kestrun_audio
+	cd $(PACKAGE_BUILD) && cpack -G DEB
