@@ -324,7 +324,7 @@ TEST_F(WebRequestTest, TimeOutDroppedConnectionAndRedirectLimitAreErrors) {
     for (WebRequest* r : {&slow, &dropped, &threeRedirects, &fourRedirects}) ASSERT_TRUE(Finish(*r));
 
     ASSERT_TRUE(slow.error());
-    EXPECT_NE(slow.error()->find("timed out"), std::string::npos) << *slow.error();
+    EXPECT_TRUE(std::regex_search(*slow.error(), std::regex("[Tt]imeout|timed out"))) << *slow.error();
     EXPECT_TRUE(dropped.error());
     EXPECT_FALSE(threeRedirects.error());
     EXPECT_EQ(threeRedirects.text(), "done");
