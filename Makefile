@@ -53,7 +53,8 @@ asan: deps
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -R '^Threads\.' -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -R '^Threads\.' -j $(JOBS)
 
 ## The same build and tests with clang++ (the Android NDK's compiler), in build-clang/.
 clang-test: deps

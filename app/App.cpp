@@ -99,11 +99,20 @@ AppSession::AppSession(const Options& options) : options_(options) {
     // own older state and remove its temporaries while they are written.
     long holder = 0;
     std::string lockError;
-    if (!lock_.TryLock(data, kLockFileName, &lockError, &holder)) {
-        error_ = holder > 0 ? "the data folder '" + data + "' is in use by another Kestrun (process " +
-                                  std::to_string(holder) + "); close it first or start with another --data-dir"
-                            : "the data folder '" + data + "' cannot be locked: " + lockError;
-        return;
+    switch (lock_.TryLock(data, kLockFileName, &lockError, &holder)) {
+        case engine::FolderLock::Result::Locked:
+            break;
+        case engine::FolderLock::Result::InUse:
+            error_ = "the data folder '" + data + "' is in use by another Kestrun" +
+                     (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                     "; close it first or start with another --data-dir";
+            return;
+        case engine::FolderLock::Result::Unavailable:
+            // A folder where nothing can be written: no second game can harm it either. The game
+            // runs; its saves fail and the player is told.
+            engine::Debug::LogWarning("Data folder '" + data + "' cannot be locked (" + lockError +
+                                      "); running without the lock");
+            break;
     }
     // Keep the previous run's log beside the new one.
     std::error_code ec;

@@ -283,15 +283,15 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     return *this;
 }
 
-bool FolderLock::TryLock(const std::string& folder, const std::string& lockName, std::string* error,
-                         long* holderPid) {
+FolderLock::Result FolderLock::TryLock(const std::string& folder, const std::string& lockName,
+                                      std::string* error, long* holderPid) {
     Unlock();
     if (holderPid) *holderPid = 0;
     const std::string path = JoinPath(folder.empty() ? "." : folder, lockName);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         SetError(error, "cannot open the lock file " + path + ": " + ErrnoText(errno));
-        return false;
+        return Result::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
@@ -302,16 +302,19 @@ bool FolderLock::TryLock(const std::string& folder, const std::string& lockName,
             if (n > 0 && std::from_chars(text, text + n, pid).ec == std::errc()) *holderPid = pid;
         }
         ::close(fd);
-        SetError(error, failure == EWOULDBLOCK ? "the folder is locked by another process"
-                                               : "cannot lock " + path + ": " + ErrnoText(failure));
-        return false;
+        if (failure == EWOULDBLOCK) {
+            SetError(error, "the folder is locked by another process");
+            return Result::InUse;
+        }
+        SetError(error, "cannot lock " + path + ": " + ErrnoText(failure));
+        return Result::Unavailable;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
         // The lock holds without the note of who holds it.
     }
     fd_ = fd;
-    return true;
+    return Result::Locked;
 }
 
 void FolderLock::Unlock() {

@@ -77,10 +77,14 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    /// Takes the lock on `folder` without waiting. False when another holder has it (then
-    /// `holderPid` is its process id if known, else 0) or the lock file cannot be made (`error`).
-    bool TryLock(const std::string& folder, const std::string& lockName, std::string* error = nullptr,
-                 long* holderPid = nullptr);
+    enum class Result {
+        Locked,       // this object holds the lock
+        InUse,        // another holder has it (`holderPid`: its process id if known, else 0)
+        Unavailable,  // the lock file cannot be made (a read-only folder); `error` says why
+    };
+    /// Takes the lock on `folder` without waiting.
+    Result TryLock(const std::string& folder, const std::string& lockName, std::string* error = nullptr,
+                   long* holderPid = nullptr);
     bool locked() const { return fd_ >= 0; }
     void Unlock();
 

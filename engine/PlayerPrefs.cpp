@@ -260,6 +260,8 @@ bool PlayerPrefs::Store::Save() {
         return false;
     }
     dirty_ = false;
+    // Written once the file is on disk: whoever reads the log may rely on this state.
+    Debug::LogDebug("PlayerPrefs: saved " + path_ + " (" + std::to_string(values_.size()) + " keys)");
     return true;
 }
 

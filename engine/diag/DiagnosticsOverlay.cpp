@@ -81,9 +81,11 @@ void DiagnosticsOverlay::BeginFrame() {
     }
     frameStart_ = now;
     cpuStart_ = cpu;
-    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds) {
+    // Real time, or frames for runs faster than real time (headless screenshots).
+    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds || ++framesSinceRefresh_ >= kRefreshFrames) {
         Refresh();
         lastRefresh_ = now;
+        framesSinceRefresh_ = 0;
     }
 }
 

@@ -656,11 +656,12 @@ TEST_F(FileUtilTest, ReadFileFailsOnMissingFilesAndFolders) {
 }
 
 TEST_F(FileUtilTest, AFolderLockIsHeldByOneHolderAtATime) {
+    using Result = engine::FolderLock::Result;
     engine::FolderLock first, second;
-    ASSERT_TRUE(first.TryLock(dir_, "test.lock"));
+    ASSERT_EQ(first.TryLock(dir_, "test.lock"), Result::Locked);
     long holder = 0;
     std::string error;
-    EXPECT_FALSE(second.TryLock(dir_, "test.lock", &error, &holder));
+    EXPECT_EQ(second.TryLock(dir_, "test.lock", &error, &holder), Result::InUse);
     EXPECT_EQ(holder, ::getpid());
     EXPECT_FALSE(error.empty());
 
@@ -668,13 +669,15 @@ TEST_F(FileUtilTest, AFolderLockIsHeldByOneHolderAtATime) {
     const pid_t child = ::fork();
     if (child == 0) {
         engine::FolderLock inChild;
-        _exit(inChild.TryLock(dir_, "test.lock") ? 1 : 0);
+        _exit(inChild.TryLock(dir_, "test.lock") == Result::InUse ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     first.Unlock();
-    EXPECT_TRUE(second.TryLock(dir_, "test.lock"));
+    EXPECT_EQ(second.TryLock(dir_, "test.lock"), Result::Locked);
+    EXPECT_EQ(second.TryLock(dir_ + "/missing", "test.lock", &error), Result::Unavailable);
+    EXPECT_FALSE(second.locked());
 }
 
 TEST_F(FileUtilTest, EnsureDirectoryCreatesParentsButNotOverAFile) {

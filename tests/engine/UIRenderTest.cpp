@@ -233,6 +233,27 @@ TEST_F(UIRenderTest, AMaskCutsWhatLiesBelowItToItsRectangle) {
     EXPECT_EQ(b.y1, 529);
 }
 
+TEST_F(UIRenderTest, ABestFitWordThatBarelyFitsIsNeverBrokenAcrossLines) {
+    // The word's natural size first, then boxes a few pixels either side of its width: the word
+    // stays on one line (drawn smaller when the box is narrower), never "STOR" over "E".
+    Text* t = Label("STORE", TextAnchor::MiddleCenter);
+    t->fontStyle = FontStyle::Bold;
+    t->fontSize = 40;
+    t->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
+    Bounds natural = Draw();
+    ASSERT_FALSE(natural.empty());
+    const int width = natural.x1 - natural.x0 + 1, height = natural.y1 - natural.y0 + 1;
+    t->horizontalOverflow = Text::HorizontalWrapMode::Wrap;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 20;
+    for (int px = width - 3; px <= width + 3; ++px) {
+        t->GetComponent<RectTransform>()->SetSizeDelta({2.f * px, 200});  // two canvas units a pixel
+        Bounds b = Draw();
+        ASSERT_FALSE(b.empty()) << px;
+        EXPECT_LE(b.y1 - b.y0 + 1, height + 2) << "box " << px << " px wide: the word broke";
+    }
+}
+
 TEST_F(UIRenderTest, FadedGroupsAndHiddenCanvasesDrawNothing) {
     Text* t = Label("Hello", TextAnchor::MiddleCenter);
     ASSERT_FALSE(Draw().empty());

@@ -1,6 +1,7 @@
 #include "sdk/analytics/AnalyticsOutbox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -68,6 +69,33 @@ TEST_F(AnalyticsOutboxTest, LoadSkipsBrokenLinesAndKeepsTheNewestWithinTheBound)
     EXPECT_EQ(report.dropped, 1u);
     EXPECT_EQ(outbox.Peek(10).lines, Lines({"b", "c", "d"}));
     EXPECT_EQ(LineFile::ReadLines(file_), Lines({"b", "c", "d"})) << "the file is cleaned up at once";
+}
+
+TEST_F(AnalyticsOutboxTest, DeepRecordsAreUnreadableAndAHugeFileIsReadFromItsEnd) {
+    fs::create_directories(file_.parent_path());
+    std::ofstream(file_) << "{\"deep\":" << std::string(100000, '[') << std::string(100000, ']') << "}\n"
+                         << Line("a") << "\n";
+    AnalyticsOutbox outbox(file_, 3);
+    EXPECT_EQ(outbox.Load().unreadable, 1u);
+    EXPECT_EQ(outbox.Peek(10).lines, Lines({"a"}));
+
+    // Only the last bytes of a file beyond the read cap are read, from the first whole line.
+    std::ofstream(file_) << Line("old") << "\n" << Line("b") << "\n" << Line("c") << "\n";
+    EXPECT_EQ(LineFile::ReadLines(file_, Line("b").size() + Line("c").size() + 4), Lines({"b", "c"}));
+}
+
+TEST_F(AnalyticsOutboxTest, AnEventLogAtItsCapMovesToThePreviousFile) {
+    const fs::path log = dir_ / "events.jsonl";
+    std::string error;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(LineFile::Append(log, Line(std::to_string(i)) + "\n", error, 60));
+    EXPECT_LE(fs::file_size(log), 60u);
+    EXPECT_LE(fs::file_size(dir_ / "events.previous.jsonl"), 60u);
+    EXPECT_EQ(LineFile::ReadLines(log).back(), Line("9"));
+    // Something other than a regular file is not written to.
+    fs::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+    EXPECT_FALSE(LineFile::Append(log, Line("x") + "\n", error));
+    EXPECT_TRUE(LineFile::ReadLines(log).empty());
 }
 
 TEST_F(AnalyticsOutboxTest, EmptiedOutboxLeavesNoFileAndNoTemporary) {
