@@ -260,6 +260,29 @@ TEST_F(MoreAppsFeedTest, BottomWalkCachesIconsAndStopsAtAnImageError) {
     EXPECT_EQ(ReadText(MoreApps() / "Thumbs/i2.png"), "i2");
 }
 
+TEST_F(MoreAppsFeedTest, ShippedPromotionContentGivesCornerEntriesAndSixIcons) {
+    server->Stop();
+    promo::PromoServerOptions options;
+    options.contentDir = std::string(KESTRUN_RESOURCE_DIR) + "/promo";
+    options.outputDir = out.str();
+    options.https = false;
+    options.keepAlive = false;
+    server = std::make_unique<promo::PromoServer>(options);
+    ASSERT_TRUE(server->Start());
+    MoreAppsThumb* thumb = Start();
+    ASSERT_TRUE(thumb->xmlReady);
+    std::vector<int> weights = Priorities(thumb);
+    EXPECT_GE(weights.size(), 4u);
+    EXPECT_EQ(std::set<int>(weights.begin(), weights.end()).size(), weights.size());  // all different
+    EXPECT_NE(thumb->GetXmlContent(), nullptr);
+    WalkBottom(thumb);
+    EXPECT_EQ(thumb->xmlContentBottoms.size(), 6u);
+    std::set<std::string> icons = FilesUnder(MoreApps() / "Thumbs");
+    EXPECT_EQ(icons.size(), 6u);
+    for (const std::string& f : icons) EXPECT_EQ(ReadText(MoreApps() / "Thumbs" / f).substr(0, 4), "\x89PNG") << f;
+    for (const XmlContent& c : thumb->xmlContents) EXPECT_EQ(c.buttonDownloadLink.rfind(server->httpUrl(), 0), 0u);
+}
+
 // Rotation and picks on a feed handed to the manager directly (the built-in addresses never
 // resolve, so the hub's own start-up makes no request).
 class MoreAppsRotationTest : public testsupport::HubFixture {
