@@ -13,6 +13,7 @@
 #include "plugin/PluginResources.h"
 #include "plugin/ads/AdManager.h"
 #include "plugin/localization/LocalizationManager.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/ads/AdsPackage.h"
 
 #if __has_include("engine/ui/Canvas.h")
@@ -84,7 +85,7 @@ void PluginManager::CreateServices() {
     _analytics = std::make_unique<Analytics::AnalyticsManager>();
     CreateAdManager();
     CreateWebViewManager();
-    _moreAppsThumb = std::make_unique<MoreAppsCloseFlag>();
+    _moreAppsThumb = std::make_unique<MoreApps::MoreAppsThumb>();
 }
 
 void PluginManager::CreateLocalization() {

@@ -19,7 +19,6 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "plugin/MoreAppsCloseFlag.h"
 #include "plugin/WebViewClosedEvent.h"
 
 namespace engine {
@@ -40,6 +39,9 @@ class AnalyticsManager;
 }
 namespace Ads {
 class AdManager;
+}
+namespace MoreApps {
+class MoreAppsThumb;
 }
 namespace Localization::CSV {
 class LocalizationManager;
@@ -64,7 +66,8 @@ class PluginManager : public engine::Behaviour {
     // Services, owned by the hub for as long as it lives.
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
-    MoreAppsCloseFlag* moreAppsThumb() const { return _moreAppsThumb.get(); }
+    /// The more-apps manager: feed, rotation and cached icons.
+    MoreApps::MoreAppsThumb* moreAppsThumb() const { return _moreAppsThumb.get(); }
     /// Texts, fonts and sprites by identifier; made first, so every later service can use it.
     Localization::CSV::LocalizationManager* localization() const { return _localization.get(); }
     /// The ads facade; ResetAdManager replaces it.
@@ -123,7 +126,7 @@ class PluginManager : public engine::Behaviour {
     std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
     std::unique_ptr<Ads::AdManager> _adManager;
-    std::unique_ptr<MoreAppsCloseFlag> _moreAppsThumb;
+    std::unique_ptr<MoreApps::MoreAppsThumb> _moreAppsThumb;
 };
 
 }  // namespace OrvoPlugin

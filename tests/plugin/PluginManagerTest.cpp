@@ -1,6 +1,7 @@
 // The service hub: one live instance across scene loads, the browser-closed relay, routines and
 // the resources component.
 #include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 
 #include <gtest/gtest.h>
 

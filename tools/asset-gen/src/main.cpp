@@ -10,22 +10,24 @@
 #include "AppIcon.h"
 #include "ContactSheet.h"
 #include "Generator.h"
+#include "PromoArt.h"
 
 namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png] [--icons DIR]\n"
+                 "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png] [--icons DIR] [--promo DIR]\n"
                  "  --out DIR        write DIR/<name>.png for every sprite and DIR/manifest.json\n"
                  "  --sheet FILE     also write a contact sheet of all sprites\n"
                  "  --preview FILE   also write a mock play screen built from the sprites\n"
-                 "  --icons DIR      also write the app icon as DIR/<n>x<n>/apps/io.kestrun.game.png\n");
+                 "  --icons DIR      also write the app icon as DIR/<n>x<n>/apps/io.kestrun.game.png\n"
+                 "  --promo DIR      also write the promotion server's thumbnails and icons into DIR\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, sheet, preview, icons;
+    std::string out, sheet, preview, icons, promo;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             if (!value(preview)) return 2;
         } else if (arg == "--icons") {
             if (!value(icons)) return 2;
+        } else if (arg == "--promo") {
+            if (!value(promo)) return 2;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     if (ok && !sheet.empty()) ok = assetgen::ContactSheet(set).SavePng(sheet, error);
     if (ok && !preview.empty()) ok = assetgen::BoardPreview(set).SavePng(preview, error);
     if (ok && !icons.empty()) ok = assetgen::WriteAppIcons(set, icons, "io.kestrun.game", error);
+    if (ok && !promo.empty()) ok = assetgen::WritePromoPictures(promo, error);
     IMG_Quit();
     if (!ok) {
         std::fprintf(stderr, "asset-gen: error: %s\n", error.c_str());
