@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/bundle/Bundle.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -32,6 +33,7 @@
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/ScriptRecorder.h"
 #include "engine/ui/InstallUI.h"
+#include "game/JsonSet_.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
 
@@ -207,6 +209,21 @@ AppSession::AppSession(const Options& options) : options_(options) {
     if (std::string why = game::ApplyStartOptions(options.level); !why.empty()) {
         error_ = why;
         return;
+    }
+    if (!options.levelPack.empty()) {
+        std::string why;
+        auto pack = engine::Bundle::LoadFromFile(options.levelPack, &why);
+        if (!pack) {
+            error_ = "cannot open the level pack '" + options.levelPack + "': " + why;
+            return;
+        }
+        if (!pack->isStreamedSceneAssetBundle()) {
+            error_ = "'" + options.levelPack + "' is a bundle of assets, not a level pack";
+            return;
+        }
+        const std::string level = pack->GetAllScenePaths().front();
+        JsonSet_::PlayPackLevel(level, *pack->Data(level));
+        first = "PlayScene";
     }
     // The first scene carries the objects that outlive every scene (the service hub, the sound):
     // a start in another scene still builds it first, as a player's run would have.

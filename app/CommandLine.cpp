@@ -57,6 +57,7 @@ std::string UsageText() {
            "  --frames N            quit after N frames\n"
            "  --scene NAME          start in this scene instead of the home screen\n"
            "  --level N             the level to open (with --scene PlayScene)\n"
+           "  --level-pack FILE     play the first level of a level pack (a bundle of scenes)\n"
            "  --script FILE         replay an input script\n"
            "  --record FILE         record the session's input as a script\n"
            "  --screenshot FILE     save the last frame as PNG before quitting\n"
@@ -102,6 +103,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.configFile)) return r;
         } else if (a == "--scene") {
             if (!value(o.scene)) return r;
+        } else if (a == "--level-pack") {
+            if (!value(o.levelPack)) return r;
         } else if (a == "--script") {
             if (!value(o.scriptFile)) return r;
         } else if (a == "--record") {

@@ -17,6 +17,7 @@ struct Options {
     long frames = -1;         // --frames N
     std::string scene;        // --scene NAME ("" = the first scene)
     int level = 0;            // --level N (0 = not given)
+    std::string levelPack;    // --level-pack FILE: play the first level of a bundle of scenes
     std::string scriptFile;   // --script FILE
     std::string recordFile;   // --record FILE
     std::string screenshot;   // --screenshot FILE

@@ -200,19 +200,24 @@ struct PackLevel {
 };
 std::optional<PackLevel> pendingPackLevel;
 bool playingPackLevel = false;
+std::string packLevelName;
 
 }  // namespace
 
 KESTRUN_STATIC_RESET(JsonSet_, [] {
     pendingPackLevel.reset();
     playingPackLevel = false;
+    packLevelName.clear();
 });
 
 void JsonSet_::PlayPackLevel(std::string name, std::string recordText) {
+    packLevelName = name;
     pendingPackLevel = PackLevel{std::move(name), std::move(recordText)};
 }
 
 bool JsonSet_::PlayingPackLevel() { return playingPackLevel; }
+
+std::string JsonSet_::PackLevelName() { return pendingPackLevel || playingPackLevel ? packLevelName : ""; }
 
 void JsonSet_::Start() {
     playingPackLevel = false;

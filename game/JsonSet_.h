@@ -89,6 +89,8 @@ class JsonSet_ : public engine::Behaviour {
     static void PlayPackLevel(std::string name, std::string recordText);
     /// True while the board on show came from a level pack.
     static bool PlayingPackLevel();
+    /// The name of the pack level about to start or on show; "" for a numbered level.
+    static std::string PackLevelName();
     /// Why the record `recordKey` of the level file would be refused; "" when it can be played.
     static std::string WhyNotPlayable(const std::string& recordKey);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.

@@ -45,6 +45,12 @@ namespace game {
 
 namespace {
 
+// "LEVEL 7", or the name of a pack level.
+std::string LevelTitle() {
+    std::string pack = JsonSet_::PackLevelName();
+    return pack.empty() ? GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}) : pack;
+}
+
 // Draw order on the board: layers, obstacles, target, the striker's trail, the striker.
 constexpr int kObstacleOrder = 5;
 constexpr int kTargetOrder = 10;
@@ -455,7 +461,7 @@ void PlayScene::Build(engine::Scene& scene) {
     RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
     RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
     RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
-    AddText(levelText->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 62,
+    AddText(levelText->gameObject(), LevelTitle(), 62,
             engine::TextAnchor::MiddleCenter, kTextColor, true);
     RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
     drag->MovesCountTxt =
@@ -509,7 +515,7 @@ void PlayScene::Build(engine::Scene& scene) {
     panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
     engine::Transform* panelRoot = panel->transform();
     RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
-    AddText(title->gameObject(), GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}), 60,
+    AddText(title->gameObject(), LevelTitle(), 60,
             engine::TextAnchor::MiddleCenter, kDimText, true);
     RectTransform* subtitle = UiRect("Subtitle", panelRoot, {0.5f, 1}, {0, -215}, {800, 110});
     AddText(subtitle->gameObject(), "COMPLETE!", 92, engine::TextAnchor::MiddleCenter, kTextColor, true);

@@ -14,8 +14,11 @@
 #include "app/App.h"
 #include "engine/Application.h"
 #include "app/CommandLine.h"
+#include "engine/JsonRecordFile.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/SystemInfo.h"
+#include "support/BundleFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,7 +27,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
                                     "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
                                     "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
-                                    "--overlay", "--seed", "42"});
+                                    "--overlay", "--seed", "42", "--level-pack", "p.zip"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -41,6 +44,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     EXPECT_TRUE(o.overlay);
     EXPECT_FALSE(app::ParseCommandLine({}).options.overlay);
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.levelPack, "p.zip");
     EXPECT_FALSE(app::ParseCommandLine({}).options.seed);
 }
 
@@ -52,7 +56,7 @@ TEST(CommandLineTest, RejectsBadInput) {
         // Level 61 used to build an empty board that completed at once and paid 50 coins.
         {"--level", "61"},    {"--level", "100000"},
         {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
-        {"--seed"}, {"--seed", "-1"}, {"--seed", "x"}, {"--seed", "4294967296"},
+        {"--seed"}, {"--seed", "-1"}, {"--level-pack"}, {"--seed", "x"}, {"--seed", "4294967296"},
     };
     for (const auto& args : bad) {
         auto r = app::ParseCommandLine(args);
@@ -156,6 +160,41 @@ TEST(AppSessionTest, UnknownSceneFailsStartUp) {
     EXPECT_FALSE(session.ok());
     EXPECT_NE(session.error().find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(session.Run(), 2);
+}
+
+TEST(AppSessionTest, ALevelPackStartsOnItsFirstLevelAndAnythingElseFailsTheStart) {
+    testsupport::TempDir dir;
+    const std::string level = engine::JsonRecordFile::Read("Json/save", "Level4").text;
+    ASSERT_FALSE(level.empty());
+    testsupport::WriteZip(dir.file("pack.zip"),
+                          {{"manifest.json", R"({"name":"p","kind":"scenes","entries":[
+                              {"name":"Pack1","type":"level","path":"1.json"}]})"},
+                           {"1.json", level}});
+    testsupport::WriteZip(dir.file("assets.zip"), testsupport::AssetBundleFiles());
+    std::ofstream(dir.file("junk.zip")) << "junk";
+    struct Case {
+        std::string file;
+        std::string error;  // empty: the run starts
+    };
+    for (const Case& c : std::vector<Case>{{"pack.zip", ""},
+                                           {"assets.zip", "not a level pack"},
+                                           {"junk.zip", "cannot open the level pack"},
+                                           {"missing.zip", "cannot open the level pack"}}) {
+        app::Options o;
+        o.dataDir = dir.file("data-" + c.file);
+        o.headless = true;
+        o.frames = 5;
+        o.levelPack = dir.file(c.file);
+        app::AppSession session(o);
+        if (c.error.empty()) {
+            ASSERT_TRUE(session.ok()) << session.error();
+            EXPECT_EQ(session.Run(), 0);
+            EXPECT_EQ(engine::PlayerPrefs::HasKey("LastLevel"), false) << "a pack level is no numbered level";
+        } else {
+            EXPECT_FALSE(session.ok()) << c.file;
+            EXPECT_NE(session.error().find(c.error), std::string::npos) << c.file << ": " << session.error();
+        }
+    }
 }
 
 // Start-up failures that used to be logged while the run went on (and exited 0).
