@@ -41,10 +41,10 @@ int RunningRoutines() {
 
 }  // namespace
 
-DiagnosticsOverlay::~DiagnosticsOverlay() {
-    // The pass captures this object; the render system may outlive it.
-    Unregister();
-}
+// Nothing to undo: an installed overlay dies with its engine, whose frames (and the render
+// system's passes) have ended by then; the engine's systems may already be gone, so they are not
+// touched here.
+DiagnosticsOverlay::~DiagnosticsOverlay() = default;
 
 void DiagnosticsOverlay::SetEnabled(bool on) {
     if (on == enabled_) return;

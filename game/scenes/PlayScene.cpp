@@ -318,7 +318,9 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     GameObject* striker = scene.CreateGameObject("Striker");
     parts.striker = striker;
     striker->tag = "Striker";
-    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder);
+    // The ball's look is drawn as it is, not added as light: over the shot's glow an added
+    // sprite washes out to white and the bought look disappears while the ball moves.
+    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder)->blend = engine::BlendMode::Alpha;
     auto* trail = striker->AddComponent<engine::TrailRenderer>();
     trail->material = engine::SpriteLibrary::GetMaterial(PlayScene::TrailNames().front());
     trail->sortingOrder = kTrailOrder;

@@ -98,6 +98,11 @@ int LastAcknowledgedKeys(const fs::path& log) {
 // The progress file parses (nothing moved aside) and has at least `keys` keys.
 void ExpectProgressHolds(const fs::path& data, int keys, const std::string& when) {
     SCOPED_TRACE(when);
+    // A game killed early enough never made its data folder: then nothing can have been saved.
+    if (!fs::exists(data)) {
+        EXPECT_LT(keys, 0) << "a save was reported but the data folder is missing";
+        return;
+    }
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string n = entry.path().filename().string();
         EXPECT_EQ(n.find("prefs.json.corrupt"), std::string::npos) << n;

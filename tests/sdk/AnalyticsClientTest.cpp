@@ -605,11 +605,14 @@ TEST_F(AnalyticsClientTest, AnHttpsCollectorIsTrustedThroughTheExtraAuthorityOnl
     }
     auto options = Fast(server.httpsUrl() + "/collect");
     options.extraAuthorityFile = server.authorityFile();
+    // The handshake loads the system's authorities for every connection: slow in sanitizer builds.
+    options.connectTimeout = 20000ms;
+    options.requestTimeout = 30000ms;
     AnalyticsClient client(options);
     ASSERT_TRUE(client.Start(kIosKey, kAndroidKey));
     client.LogEvent("trusted", {{"k", "v"}});
     client.Flush();
-    ASSERT_TRUE(WaitFor([&] { return client.PendingUploads() == 0 && !batches().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return client.PendingUploads() == 0 && !batches().empty(); }, 60000ms));
     std::string all;
     for (auto& b : batches()) all += b;
     EXPECT_NE(all.find("\"trusted\""), std::string::npos) << all;
