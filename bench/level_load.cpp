@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/JsonRecordFile.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/physics/Physics2D.h"
 #include "game/JsonSet_.h"
 #include "game/scenes/PlayScene.h"
@@ -66,8 +67,16 @@ void BM_LoadLargestLevel(benchmark::State& state) {
         auto* loader = engine::GameObject::Find("Grid")->GetComponent<JsonSet_>();
         loader->sceneName_ = f.key;
         state.ResumeTiming();
-        loader->Load();
+        if (!loader->Load()) {
+            state.SkipWithError("the level was refused");
+            return;
+        }
     }
+    // What was built, so a board that silently came out empty shows.
+    int layers = 0;
+    for (engine::GameObject* go : engine.activeScene()->AllObjects())
+        if (go->name.rfind("TileMap ", 0) == 0 && !go->IsDestroyRequested()) ++layers;
+    state.counters["layers"] = layers;
     state.counters["tiles"] = f.tiles;
     state.SetLabel(f.key);
 }

@@ -11,7 +11,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for b in "$build"/bench/*_bench; do
     echo "== $b"
-    "$b" 2>&1 | tee -a "$out"
+    "$b" --benchmark_color=false 2>&1 | tee -a "$out"
 done
 echo "== bench/window_usage.sh (the game in a window)"
 "$(dirname "$0")/window_usage.sh" "$build" 2>&1 | tee -a "$out"
@@ -21,9 +21,11 @@ if [ "${BENCH_SOLVER:-1}" != 0 ] && [ -x "$solver" ]; then
     echo "== level solver over all levels on two CPUs"
     tmp=$(mktemp -d)
     limit=${SOLVER_TIMEOUT:-600}
-    cpus=$(taskset -pc $$ 2>/dev/null | awk -F': ' '{print $2}' | tr ',' '\n' | head -1)
+    # The first two CPUs this process may use ("0-3,8" -> "0,1").
+    two=$(taskset -pc $$ 2>/dev/null | awk -F': ' '{print $2}' | tr ',' '\n' |
+          awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c}' | head -2 | paste -sd, -)
     start=$(date +%s.%N)
-    if timeout "$limit" taskset -c "${cpus:-0}-$(( ${cpus:-0} + 1 ))" "$solver" --out "$tmp/solutions.json" >"$tmp/log" 2>&1; then
+    if timeout "$limit" taskset -c "${two:-0}" "$solver" --out "$tmp/solutions.json" >"$tmp/log" 2>&1; then
         secs=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN {printf "%.1f", b - a}')
         echo "RATIO solver, all levels on 2 CPUs: $secs s (goal: 60 s or less)" | tee -a "$out"
     else
@@ -34,4 +36,4 @@ fi
 
 echo
 echo "== Summary"
-grep '^RATIO' "$out" | sed 's/^RATIO //'
+sed "s/\x1b\[[0-9;]*m//g" "$out" | grep "^RATIO" | sed "s/^RATIO //"

@@ -33,7 +33,8 @@ engine::Routine LockedLevelFeedback::Shake() {
         engine::Image* lock = lockImage.Get();
         auto* rt = lock ? lock->GetComponent<engine::RectTransform>() : nullptr;
         if (!rt) break;
-        rt->SetAnchoredPosition(restPosition_ + engine::Vec2{kSwing * left * std::sin(t / kSeconds * 6 * 3.14159265f), 0});
+        rt->SetAnchoredPosition(restPosition_ +
+                                engine::Vec2{kSwing * left * std::sin(t / kSeconds * 6 * 3.14159265f), 0});
         lock->color = engine::Color::Lerp(restColor_, kFlash, left);
         co_await engine::NextFrame();
     }

@@ -1,5 +1,6 @@
 #include "plugin/PluginManager.h"
 
+#include "plugin/AssetManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -94,6 +95,10 @@ void PluginManager::CreateAdManager() {
     _adManager = std::make_unique<Ads::AdManager>();
 }
 void PluginManager::CreateWebViewManager() {}
+
+std::unique_ptr<AssetManager> PluginManager::GetAssetManager(const std::string& uri) const {
+    return std::make_unique<AssetManager>(uri);
+}
 
 void PluginManager::ResetAdManager() {
     // The new facade subscribes before the old one unsubscribes; each removes only its own

@@ -30,6 +30,7 @@ class Scene;
 namespace OrvoPlugin {
 
 class PluginResources;
+class AssetManager;
 namespace UI {
 class UIManager;
 }
@@ -76,6 +77,9 @@ class PluginManager : public engine::Behaviour {
     /// changed): the package starts again, the banner shows again, and the old facade, deleted
     /// here, hears no more ad events.
     void ResetAdManager();
+
+    /// A new asset-bundle manager for the base address `uri`; the hub does not keep it.
+    std::unique_ptr<AssetManager> GetAssetManager(const std::string& uri) const;
 
     /// Raised with true on the main thread when the more-apps browser has closed; several
     /// closings between two frames raise it once.

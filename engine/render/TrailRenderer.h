@@ -32,7 +32,9 @@ public:
 
     void Clear();
     int positionCount() const { return static_cast<int>(points_.size()); }
-    double SecondsUntilChange() const override { return points_.empty() ? kNeverChanges : 0; }
+    /// Every frame while a ribbon shows (two points or more fade); a resting head keeps one point,
+    /// which draws nothing.
+    double SecondsUntilChange() const override { return points_.size() > 1 ? 0 : kNeverChanges; }
     /// A sampled point (0 = oldest).
     Vec3 GetPosition(int index) const;
 

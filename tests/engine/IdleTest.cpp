@@ -14,6 +14,7 @@
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/tween/TweenSystem.h"
 
 using namespace engine;
@@ -130,6 +131,19 @@ TEST_F(IdleTest, EndlessMotionStopsAWhileAfterTheLastInput) {
     EXPECT_GE(engine.SecondsUntilChange(), kNever);  // frozen until input comes
     engine.NoteActivity();
     EXPECT_EQ(engine.SecondsUntilChange(), 0);
+}
+
+TEST_F(IdleTest, ATrailFadesThenRests) {
+    GameObject* ball = GameObject::Create("ball");
+    auto* trail = ball->AddComponent<TrailRenderer>();
+    trail->time = 0.2f;
+    for (int i = 0; i < 10; ++i) {
+        ball->transform()->SetPosition({i * 0.5f, 0, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(trail->SecondsUntilChange(), 0);  // the ribbon fades
+    Frames(30);                                 // 0.5 s at rest: only the head's point is left
+    EXPECT_GE(trail->SecondsUntilChange(), kNever);
 }
 
 }  // namespace

@@ -324,7 +324,7 @@ TEST_F(WebRequestTest, TimeOutDroppedConnectionAndRedirectLimitAreErrors) {
     for (WebRequest* r : {&slow, &dropped, &threeRedirects, &fourRedirects}) ASSERT_TRUE(Finish(*r));
 
     ASSERT_TRUE(slow.error());
-    EXPECT_NE(slow.error()->find("timed out"), std::string::npos) << *slow.error();
+    EXPECT_TRUE(std::regex_search(*slow.error(), std::regex("[Tt]imeout|timed out"))) << *slow.error();
     EXPECT_TRUE(dropped.error());
     EXPECT_FALSE(threeRedirects.error());
     EXPECT_EQ(threeRedirects.text(), "done");
@@ -374,12 +374,13 @@ TEST_F(WebRequestTest, AConnectionThatIsNeverAcceptedEndsAtTheConnectTimeOut) {
     r.Send();
     ASSERT_TRUE(Finish(r));
     ASSERT_TRUE(r.error());
-    // "Failed to connect to ... after 300 ms: Timeout was reached": the connect limit ended it,
-    // not the 20 s one.
+    // "Failed to connect to ... after 300 ms: Timeout was reached", "Connection timeout after 300 ms"
+    // or "Connection timed out after 301 milliseconds", depending on where libcurl notices: the
+    // connect limit ended it, not the 20 s one.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(*r.error(), m, std::regex("after ([0-9]+) ms"))) << *r.error();
+    ASSERT_TRUE(std::regex_search(*r.error(), m, std::regex("after ([0-9]+) (ms|milliseconds)"))) << *r.error();
     EXPECT_LT(std::stoi(m[1]), 10000) << *r.error();
-    EXPECT_NE(r.error()->find("Timeout"), std::string::npos) << *r.error();
+    EXPECT_TRUE(std::regex_search(*r.error(), std::regex("[Tt]imeout|timed out"))) << *r.error();
     EXPECT_EQ(r.responseCode(), 0);
 }
 
