@@ -13,6 +13,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/JsonSet_.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Accessibility.h"
@@ -95,9 +96,13 @@ void CheckCollision::OnGoal(engine::Collider2D* col) {
     goalReached_ = true;
 
     const int level = LevelSelector::SELECTED_LEVEL;
-    engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
-                                level == LevelSelector::numberOfLevels ? 1 : level + 1);
-    engine::PlayerPrefs::Save();
+    // A level of a pack is not one of the numbered levels: it moves no saved progress.
+    const bool packLevel = JsonSet_::PlayingPackLevel();
+    if (!packLevel) {
+        engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL,
+                                    level == LevelSelector::numberOfLevels ? 1 : level + 1);
+        engine::PlayerPrefs::Save();
+    }
     ++GameCounter;
     if (body) body->SetVelocity({0, 0});
 
@@ -111,6 +116,11 @@ void CheckCollision::OnGoal(engine::Collider2D* col) {
         DragFromAnywhere::StrikerInMovement = true;
     } else {
         DragFromAnywhere::MovesCount = 1;  // a skipped level counts as done in one move
+    }
+
+    if (packLevel) {
+        EARNED_COINS = 0;
+        return;
     }
 
     Level record;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@
 #include "engine/JsonRecordFile.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
+#include "engine/StaticResets.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TilemapRenderer.h"
@@ -136,6 +138,8 @@ namespace {
 // Reads record `key` of the level file. Returns "" with `record` holding it when the
 // record can be built, else why not. A level that cannot be built is never played: an empty board
 // with the ball on the target would "complete" at once and pay.
+std::string CheckPlayableRecord(const std::string& key, const std::string& text, Json& record);
+
 std::string ReadPlayableRecord(const std::string& key, Json& record) {
     record = Json();
     using engine::JsonRecordFile;
@@ -150,8 +154,14 @@ std::string ReadPlayableRecord(const std::string& key, Json& record) {
         case JsonRecordFile::Status::Found:
             break;
     }
+    return CheckPlayableRecord(key, found.text, record);
+}
+
+// The checks of a record's text, wherever it came from.
+std::string CheckPlayableRecord(const std::string& key, const std::string& text, Json& record) {
+    record = Json();
     std::string why;
-    if (!engine::ParseJsonInOrder(found.text, record, why))
+    if (!engine::ParseJsonInOrder(text, record, why))
         return "the record " + key + " cannot be read: " + why;
     if (!record.is_object() || !At(record, 0).is_object() || !At(record, 1).is_object())
         return "the record " + key + " is damaged (it needs a tile part and a placement part)";
@@ -183,11 +193,50 @@ std::string JsonSet_::WhyNotPlayable(const std::string& recordKey) {
     return ReadPlayableRecord(recordKey, record);
 }
 
+namespace {
+
+struct PackLevel {
+    std::string name, record;
+};
+std::optional<PackLevel> pendingPackLevel;
+bool playingPackLevel = false;
+
+}  // namespace
+
+KESTRUN_STATIC_RESET(JsonSet_, [] {
+    pendingPackLevel.reset();
+    playingPackLevel = false;
+});
+
+void JsonSet_::PlayPackLevel(std::string name, std::string recordText) {
+    pendingPackLevel = PackLevel{std::move(name), std::move(recordText)};
+}
+
+bool JsonSet_::PlayingPackLevel() { return playingPackLevel; }
+
 void JsonSet_::Start() {
-    sceneName_ = "Level" + std::to_string(LevelSelector::SELECTED_LEVEL);
-    engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, LevelSelector::SELECTED_LEVEL);
-    engine::PlayerPrefs::Save();
-    if (Load()) return;
+    playingPackLevel = false;
+    bool built = false;
+    if (pendingPackLevel) {
+        // A level of a pack: played once, and the saved progress stays as it is.
+        PackLevel pack = std::move(*pendingPackLevel);
+        pendingPackLevel.reset();
+        playingPackLevel = true;
+        sceneName_ = pack.name;
+        Json record;
+        if (std::string why = CheckPlayableRecord(pack.name, pack.record, record); !why.empty()) {
+            Debug::LogError("the pack level " + pack.name + " cannot be played: " + why);
+        } else {
+            Build(record);
+            built = true;
+        }
+    } else {
+        sceneName_ = "Level" + std::to_string(LevelSelector::SELECTED_LEVEL);
+        engine::PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, LevelSelector::SELECTED_LEVEL);
+        engine::PlayerPrefs::Save();
+        built = Load();
+    }
+    if (built) return;
     // Refused: nothing on the board may reach the goal, and the player goes back to choosing.
     for (const char* tag : {"Striker", "Player"})
         if (GameObject* go = GameObject::FindWithTag(tag)) go->SetActive(false);

@@ -83,6 +83,12 @@ class JsonSet_ : public engine::Behaviour {
     /// The same from a level file parsed already, for tools that build one board many times from
     /// a file they trust (no refusal checks).
     void Load(const nlohmann::ordered_json& root);
+    /// A level from outside the level file (a level pack): the next Start builds this record (same
+    /// checks as the level file's) in place of the selected level, and the run saves no progress
+    /// for it (no "LastLevel", stars or coins).
+    static void PlayPackLevel(std::string name, std::string recordText);
+    /// True while the board on show came from a level pack.
+    static bool PlayingPackLevel();
     /// Why the record `recordKey` of the level file would be refused; "" when it can be played.
     static std::string WhyNotPlayable(const std::string& recordKey);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.

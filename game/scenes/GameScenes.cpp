@@ -8,6 +8,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "plugin/AssetManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/Accessibility.h"
 #include "game/GameTexts.h"
@@ -56,6 +57,14 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(LevelScene::kName, LevelScene::Build);
     engine.RegisterScene(PlayScene::kName, PlayScene::Build);
     engine.RegisterScene(ShopScene::kName, ShopScene::Build);
+    // A bundle of scenes is a level pack: it opens the play scene on its first level.
+    OrvoPlugin::AssetManager::SetSceneOpener([](std::shared_ptr<const engine::Bundle> bundle,
+                                                const std::string& scenePath) {
+        auto record = bundle->Data(scenePath);
+        if (!record) return;
+        JsonSet_::PlayPackLevel(scenePath, *record);
+        engine::SceneManager::LoadScene(PlayScene::kName);
+    });
 }
 
 std::string ApplyStartOptions(int level) {
