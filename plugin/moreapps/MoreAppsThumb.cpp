@@ -211,8 +211,9 @@ bool MoreAppsThumb::LoadFeedFile(const std::string& path) {
     auto doc = std::make_unique<pugi::xml_document>();
     pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size());
     if (!result) {
-        engine::Debug::LogWarning("MoreApps: the feed is not well-formed XML (" + std::string(result.description()) +
-                                  " at byte " + std::to_string(result.offset) + "); it is removed");
+        engine::Debug::LogWarning("MoreApps: the feed is not well-formed XML (" +
+                                  std::string(result.description()) + " at byte " +
+                                  std::to_string(result.offset) + "); it is removed");
         std::error_code ec;
         fs::remove(path, ec);
         return false;
@@ -260,7 +261,8 @@ void MoreAppsThumb::InitializePrioritiesArray() {
     priorities.assign(static_cast<size_t>(totalDisplay), 0);
     size_t slot = 0;
     for (const XmlContent& entry : xmlContents)
-        for (int i = 0; i < entry.priority && slot < priorities.size(); ++i) priorities[slot++] = entry.priority;
+        for (int i = 0; i < entry.priority && slot < priorities.size(); ++i)
+            priorities[slot++] = entry.priority;
     const int n = static_cast<int>(priorities.size());
     for (int j = 0; j < n; ++j) std::swap(priorities[j], priorities[engine::Random::Range(j, n)]);
 }
@@ -297,11 +299,12 @@ engine::Routine MoreAppsThumb::DownloadSpriteBottom() {
                                   " are used");
         elements.resize(kMaxBottomEntries);
     }
-    const std::string referrer = "&referrer=utm_source%3D" + OrvoPluginConfig::REFERRER_NAME() +
-                                 "%26utm_medium%3Dicon_style";
+    const std::string referrer =
+        "&referrer=utm_source%3D" + OrvoPluginConfig::REFERRER_NAME() + "%26utm_medium%3Dicon_style";
     for (auto& [imageLink, clickLink] : elements) {
         if (!imageLink || !clickLink) {
-            engine::Debug::LogWarning("MoreApps: bottom entry " + std::to_string(xmlContentBottoms.size() + 1) +
+            engine::Debug::LogWarning("MoreApps: bottom entry " +
+                                      std::to_string(xmlContentBottoms.size() + 1) +
                                       " lacks Imagelink or ImageClicklink; the strip ends before it");
             co_return;
         }
@@ -348,7 +351,8 @@ bool MoreAppsThumb::IsFilePresent(const std::string& fileToSearch, const std::st
             engine::Debug::LogWarning("MoreApps: cannot create the folder " + directory);
         return false;
     }
-    for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(directory, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         if (it->path().filename().string() == fileToSearch) return true;
     }
@@ -367,17 +371,17 @@ std::string MoreAppsThumb::SafeFileName(const std::string& url) {
     // Keep a plain extension so the picture's kind still shows: "a b.png?x" gives none, "a b.png" ".png".
     if (size_t dot = segment.rfind('.'); dot != std::string::npos) {
         std::string ext = segment.substr(dot + 1);
-        if (!ext.empty() && ext.size() <= 5 &&
-            std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        if (!ext.empty() && ext.size() <= 5 && std::all_of(ext.begin(), ext.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c));
+            }))
             name += "." + ext;
     }
     return name;
 }
 
 bool MoreAppsThumb::ParsePriority(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     int value = std::stoi(text);
     if (value > kMaxPriority) return false;

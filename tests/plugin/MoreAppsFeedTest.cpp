@@ -20,9 +20,9 @@
 #include "support/LogCapture.h"
 #include "tools/promo-server/PromoServer.h"
 
+using engine::PlayerPrefs;
 using OrvoPlugin::MoreApps::MoreAppsThumb;
 using OrvoPlugin::MoreApps::XmlContent;
-using engine::PlayerPrefs;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -66,7 +66,8 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
         PlayerPrefs::Open(dir.file("prefs.json"));
         SetVersion("1");
         SetFeed(kFeed);
-        for (const char* name : {"a", "b", "c", "i1", "i2"}) WriteText(content.path() / "thumbs" / (name + std::string(".png")), name);
+        for (const char* name : {"a", "b", "c", "i1", "i2"})
+            WriteText(content.path() / "thumbs" / (name + std::string(".png")), name);
         promo::PromoServerOptions options;
         options.contentDir = content.str();
         options.outputDir = out.str();
@@ -82,8 +83,12 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
         HubFixture::TearDown();
     }
 
-    void SetVersion(const std::string& text) { WriteText(content.path() / "versionInfo/Kestrun_Android.txt", text); }
-    void SetFeed(const std::string& text) { WriteText(content.path() / "xmlForThumbs/Kestrun_Android.xml", text); }
+    void SetVersion(const std::string& text) {
+        WriteText(content.path() / "versionInfo/Kestrun_Android.txt", text);
+    }
+    void SetFeed(const std::string& text) {
+        WriteText(content.path() / "xmlForThumbs/Kestrun_Android.xml", text);
+    }
 
     /// One app start against the server (or a closed port when offline): a new engine and hub;
     /// returns once the start-up sequence has ended.
@@ -94,13 +99,15 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
             PlayerPrefs::Open(dir.file("prefs.json"));
         }
         engine = std::make_unique<engine::Engine>();
-        engine->RegisterScene("HomeScene", [](engine::Scene& s) { OrvoPlugin::PluginManager::CreateHubObject(s); });
-        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine->RegisterScene("HomeScene",
+                              [](engine::Scene& s) { OrvoPlugin::PluginManager::CreateHubObject(s); });
+        engine::SystemInfo::ForceInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         std::string base = offline ? "http://127.0.0.1:" + std::to_string(ClosedPort()) : server->httpUrl();
-        OrvoPlugin::OrvoPluginConfig::ApplySettings(
-            R"({"VERSION_URL": ")" + base + R"(/versionInfo/Kestrun_Android.txt", "XML_URL": ")" + base +
-                R"(/xmlForThumbs/Kestrun_Android.xml"})",
-            "test");
+        OrvoPlugin::OrvoPluginConfig::ApplySettings(R"({"VERSION_URL": ")" + base +
+                                                        R"(/versionInfo/Kestrun_Android.txt", "XML_URL": ")" +
+                                                        base + R"(/xmlForThumbs/Kestrun_Android.xml"})",
+                                                    "test");
         hub = StartHub();
         MoreAppsThumb* thumb = hub->moreAppsThumb();
         EXPECT_TRUE(RunUntil([&] { return thumb->readyToDisplay; }));
@@ -183,7 +190,8 @@ TEST_F(MoreAppsFeedTest, SameVersionReadsTheCacheAndChangedVersionPurgesFolders)
     WriteText(MoreApps() / "loose.txt", "stays");
 
     // Same version: the server's newer feed is not asked for; the cached one is parsed.
-    SetFeed(R"(<LOAD><Img priority="5" scale="0.2" Align="topleft" Imagelink="x/y.png" ImageClicklink="z"/></LOAD>)");
+    SetFeed(
+        R"(<LOAD><Img priority="5" scale="0.2" Align="topleft" Imagelink="x/y.png" ImageClicklink="z"/></LOAD>)");
     thumb = Start();
     EXPECT_FALSE(thumb->versionIncreased);
     EXPECT_EQ(server->RequestCount("/xmlForThumbs/Kestrun_Android.xml"), 1);
@@ -279,8 +287,10 @@ TEST_F(MoreAppsFeedTest, ShippedPromotionContentGivesCornerEntriesAndSixIcons) {
     EXPECT_EQ(thumb->xmlContentBottoms.size(), 6u);
     std::set<std::string> icons = FilesUnder(MoreApps() / "Thumbs");
     EXPECT_EQ(icons.size(), 6u);
-    for (const std::string& f : icons) EXPECT_EQ(ReadText(MoreApps() / "Thumbs" / f).substr(0, 4), "\x89PNG") << f;
-    for (const XmlContent& c : thumb->xmlContents) EXPECT_EQ(c.buttonDownloadLink.rfind(server->httpUrl(), 0), 0u);
+    for (const std::string& f : icons)
+        EXPECT_EQ(ReadText(MoreApps() / "Thumbs" / f).substr(0, 4), "\x89PNG") << f;
+    for (const XmlContent& c : thumb->xmlContents)
+        EXPECT_EQ(c.buttonDownloadLink.rfind(server->httpUrl(), 0), 0u);
 }
 
 // Rotation and picks on a feed handed to the manager directly (the built-in addresses never
@@ -301,8 +311,9 @@ class MoreAppsRotationTest : public testsupport::HubFixture {
     void Feed(const std::vector<std::string>& priorities) {
         std::string xml = "<LOAD>";
         for (size_t i = 0; i < priorities.size(); ++i)
-            xml += "<Img priority=\"" + priorities[i] + "\" scale=\"0.2\" Align=\"topleft\" Imagelink=\"http://h/" +
-                   std::to_string(i) + ".png\" ImageClicklink=\"http://h/" + std::to_string(i) + "\"/>";
+            xml += "<Img priority=\"" + priorities[i] +
+                   "\" scale=\"0.2\" Align=\"topleft\" Imagelink=\"http://h/" + std::to_string(i) +
+                   ".png\" ImageClicklink=\"http://h/" + std::to_string(i) + "\"/>";
         xml += "</LOAD>";
         thumb->xmlDoc = std::make_unique<pugi::xml_document>();
         ASSERT_TRUE(thumb->xmlDoc->load_string(xml.c_str()));
@@ -326,7 +337,8 @@ TEST_F(MoreAppsRotationTest, WeightsGiveSlotsAndTheIndexWrapsToZero) {
     std::vector<int> sorted = thumb->priorities;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 2, 3, 3, 3}));
-    EXPECT_EQ(ShownPerSlot(), (std::map<std::string, int>{{"http://h/0.png", 3}, {"http://h/1.png", 1}, {"http://h/2.png", 2}}));
+    EXPECT_EQ(ShownPerSlot(), (std::map<std::string, int>{
+                                  {"http://h/0.png", 3}, {"http://h/1.png", 1}, {"http://h/2.png", 2}}));
     for (int index : {6, 40, -3}) {
         PlayerPrefs::SetInt("index", index);
         const XmlContent* c = thumb->GetXmlContent();
@@ -347,14 +359,17 @@ TEST_F(MoreAppsRotationTest, ZeroAndSharedPriorities) {
 }
 
 TEST_F(MoreAppsRotationTest, ABadCornerEntryEndsTheCornerParse) {
-    for (const char* bad : {R"(<Img scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)",
-                            R"(<Img priority="1" scale="0.2" Imagelink="a" ImageClicklink="b"/>)",
-                            R"(<Img priority="x" scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)",
-                            R"(<Img priority="2147483647" scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)"}) {
+    for (const char* bad :
+         {R"(<Img scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)",
+          R"(<Img priority="1" scale="0.2" Imagelink="a" ImageClicklink="b"/>)",
+          R"(<Img priority="x" scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)",
+          R"(<Img priority="2147483647" scale="0.2" Align="topleft" Imagelink="a" ImageClicklink="b"/>)"}) {
         SCOPED_TRACE(bad);
-        std::string xml = std::string("<LOAD><Img priority=\"1\" scale=\"0.2\" Align=\"topleft\" Imagelink=\"a\" "
-                                      "ImageClicklink=\"b\"/>") +
-                          bad + "<Icon><Bottom Imagelink=\"http://h/i.png\" ImageClicklink=\"c\"/></Icon></LOAD>";
+        std::string xml = std::string(
+                              "<LOAD><Img priority=\"1\" scale=\"0.2\" Align=\"topleft\" Imagelink=\"a\" "
+                              "ImageClicklink=\"b\"/>") +
+                          bad +
+                          "<Icon><Bottom Imagelink=\"http://h/i.png\" ImageClicklink=\"c\"/></Icon></LOAD>";
         thumb->xmlDoc = std::make_unique<pugi::xml_document>();
         ASSERT_TRUE(thumb->xmlDoc->load_string(xml.c_str()));
         thumb->DownloadXmlContents();
@@ -389,12 +404,24 @@ TEST(MoreAppsNumbers, OnlyPlainDecimalFormsParse) {
         float scale;
     };
     for (const Case& c : {
-             Case{"0", true, 0, false, 0}, Case{"3", true, 3, false, 0}, Case{"1000", true, 1000, false, 0},
-             Case{"1", true, 1, true, 1.f}, Case{"0.2", false, 0, true, 0.2f}, Case{".5", false, 0, true, 0.5f},
-             Case{"1001", false, 0, false, 0}, Case{"-1", false, 0, false, 0}, Case{"+1", false, 0, false, 0},
-             Case{" 1", false, 0, false, 0}, Case{"1 ", false, 0, false, 0}, Case{"0,2", false, 0, false, 0},
-             Case{"2e-1", false, 0, false, 0}, Case{"1.5", false, 0, false, 0}, Case{"", false, 0, false, 0},
-             Case{"0x1", false, 0, false, 0}, Case{"nan", false, 0, false, 0}, Case{"1..", false, 0, false, 0},
+             Case{"0", true, 0, false, 0},
+             Case{"3", true, 3, false, 0},
+             Case{"1000", true, 1000, false, 0},
+             Case{"1", true, 1, true, 1.f},
+             Case{"0.2", false, 0, true, 0.2f},
+             Case{".5", false, 0, true, 0.5f},
+             Case{"1001", false, 0, false, 0},
+             Case{"-1", false, 0, false, 0},
+             Case{"+1", false, 0, false, 0},
+             Case{" 1", false, 0, false, 0},
+             Case{"1 ", false, 0, false, 0},
+             Case{"0,2", false, 0, false, 0},
+             Case{"2e-1", false, 0, false, 0},
+             Case{"1.5", false, 0, false, 0},
+             Case{"", false, 0, false, 0},
+             Case{"0x1", false, 0, false, 0},
+             Case{"nan", false, 0, false, 0},
+             Case{"1..", false, 0, false, 0},
          }) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
         int p = -7;
@@ -414,8 +441,9 @@ TEST(MoreAppsFileNames, HostileSegmentsBecomeDerivedNames) {
     // Plain names stand as they are.
     EXPECT_EQ(MoreAppsThumb::SafeFileName("http://h/a/icon_1-b.png"), "icon_1-b.png");
     std::set<std::string> names;
-    for (const char* url : {"http://h/", "http://h/.", "http://h/..", "http://h/x?to=\\..", "http://h/a\\..\\..\\evil.png",
-                            "http://h/.hidden", "http://h/a b.png", "http://h/%2e%2e", "http://h/icon.png?v=2"}) {
+    for (const char* url :
+         {"http://h/", "http://h/.", "http://h/..", "http://h/x?to=\\..", "http://h/a\\..\\..\\evil.png",
+          "http://h/.hidden", "http://h/a b.png", "http://h/%2e%2e", "http://h/icon.png?v=2"}) {
         SCOPED_TRACE(url);
         std::string name = MoreAppsThumb::SafeFileName(url);
         EXPECT_EQ(name.rfind("img-", 0), 0u);
@@ -451,7 +479,8 @@ TEST_F(MoreAppsFeedTest, HostileFeedsDoNoHarm) {
             <Bottom Imagelink="{{SERVER}}/thumbs/i2.png?to=/." ImageClicklink="a"/>
             <Bottom Imagelink="{{SERVER}}/thumbs/a.png?to=/" ImageClicklink="a"/>
             <Bottom Imagelink="{{SERVER}}/thumbs/b.png?to=/..\..\..\escape.png" ImageClicklink="a"/>
-            <Bottom Imagelink="{{SERVER}}/thumbs/c.png?to=/)" + longName + R"(" ImageClicklink="a"/>
+            <Bottom Imagelink="{{SERVER}}/thumbs/c.png?to=/)" +
+             longName + R"(" ImageClicklink="a"/>
             <Bottom Imagelink="javascript:alert(1)/x.png" ImageClicklink="a"/>
             </Icon></LOAD>)",
          true, 6, 5},
@@ -473,7 +502,8 @@ TEST_F(MoreAppsFeedTest, HostileFeedsDoNoHarm) {
         EXPECT_EQ(thumb->xmlContentBottoms.size(), c.bottoms);
         // Nothing new outside the more-apps folder but the preferences and analytics records.
         for (const std::string& f : FilesUnder(dir.path()))
-            if (!outside.count(f) && f.rfind("MoreApps/", 0) != 0 && f.rfind("analytics", 0) != 0 && f.rfind("prefs", 0) != 0)
+            if (!outside.count(f) && f.rfind("MoreApps/", 0) != 0 && f.rfind("analytics", 0) != 0 &&
+                f.rfind("prefs", 0) != 0)
                 ADD_FAILURE() << "written outside the more-apps folder: " << f;
         // Icons land directly in the icon folder, hostile names under derived ones.
         std::set<std::string> icons;
