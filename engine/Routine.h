@@ -115,6 +115,9 @@ detail::WaitAwaiter WaitForSecondsRealtime(float seconds);
 /// Resumes on the next frame.
 detail::WaitAwaiter NextFrame();
 /// Resumes on the first frame (checked once per frame) on which the predicate holds.
+/// With GCC 12, `co_await WaitUntil([owned]{...})` with a capturing lambda written as a temporary
+/// frees the captures twice after the routine resumes; name the awaiter first:
+/// `auto wait = WaitUntil([owned] {...}); co_await wait;`.
 detail::WaitAwaiter WaitUntil(std::function<bool()> predicate);
 detail::WaitAwaiter WaitWhile(std::function<bool()> predicate);
 
