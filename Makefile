@@ -4,6 +4,8 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
+# A test that hangs fails after this many seconds instead of holding the run.
+TEST_TIMEOUT ?= 600
 
 .PHONY: all deps configure build run test bench sanitize asan tsan format clean promo clang-test fuzz fuzz-build
 
@@ -26,15 +28,16 @@ run: build
 
 ## Builds and runs every test through CTest; fails when no test ran.
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 ## The local promotion server (resources/promo over HTTP and HTTPS on 127.0.0.1) and the game
 ## against it through a generated settings file; ARGS pass options to the game.
 promo: build
 	@bash tools/promo-server/run-promo.sh $(BUILD) $(ARGS)
 
+## Every benchmark, then the figure each one is judged by (BENCH_SOLVER=0 skips the solver).
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@bench/run_all.sh $(BUILD)
 
 ## Address + undefined-behaviour sanitizers over every test (build-asan/), then the thread
 ## sanitizer over the tests of cross-thread hand-overs (build-tsan/).
@@ -44,19 +47,20 @@ asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=address
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 ## Thread sanitizer over the tests named Threads.* (work handed between threads), in build-tsan/.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure --no-tests=error -R '^Threads\.' -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -R '^Threads\.' -j $(JOBS)
 
 ## The same build and tests with clang++ (the Android NDK's compiler), in build-clang/.
 clang-test: deps
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build build-clang -j $(JOBS)
-	cd build-clang && ctest --output-on-failure --no-tests=error -j $(JOBS) $(CTEST_ARGS)
+	cd build-clang && ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j $(JOBS) $(CTEST_ARGS)
 
 ## libFuzzer targets (tests/fuzz) in build-fuzz/: each runs for FUZZ_SECONDS on a corpus in
 ## build-fuzz/corpus/<target>, seeded from the shipped files; a crash stops with its input saved
@@ -89,3 +93,17 @@ clean:
 .PHONY: contact-sheet
 contact-sheet: build
 	./$(BUILD)/tools/level-sheet/level-sheet --game ./$(BUILD)/kestrun --out $(BUILD)/levels-contact-sheet.png
+
+# --- Installing and packaging (build-package/, RelWithDebInfo, stripped, prefix /usr).
+.PHONY: install package
+PACKAGE_BUILD ?= build-package
+
+## Installs the game under PREFIX (default /usr/local): binary, data, icons, desktop entry.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+## Builds the Debian package into $(PACKAGE_BUILD)/ (kestrun_<version>_<arch>.deb).
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target kestrun kestrun_sprites kestrun_audio
+	cd $(PACKAGE_BUILD) && cpack -G DEB

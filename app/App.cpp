@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/diag/DiagnosticsOverlay.h"
@@ -127,10 +128,19 @@ AppSession::AppSession(const Options& options) : options_(options) {
         }
     }
 
+    engine::Debug::LogDebug("Packaged data: " + engine::Application::dataPath() +
+                            "; generated art and sound: " + engine::Application::generatedPath());
     engine::PlayerPrefs::Close();
     engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
 
     engine_ = std::make_unique<engine::Engine>();
+    // A headless run draws the same random numbers every time unless told otherwise, so a
+    // replay repeats frame for frame (bursts, shakes, ad fill), not only in its physics.
+    if (options.seed) {
+        engine::Random::InitState(*options.seed);
+    } else if (options.headless) {
+        engine::Random::InitState(kHeadlessSeed);
+    }
     InstallSystems(*engine_, options);
     InstallUrlGuard(options.headless);
 

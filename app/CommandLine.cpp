@@ -66,6 +66,8 @@ std::string UsageText() {
            "                        instead of the system locale's\n"
            "  --dialog NAME         open a dialog over the home screen: rate-us, star-rating,\n"
            "                        feedback or parental-gate\n"
+           "  --seed N              seed the random generator (bursts, shakes, ad fill); headless\n"
+           "                        runs use a fixed seed unless given, so replays repeat exactly\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n";
 }
@@ -118,6 +120,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "bad --frames '" + v + "': expected a whole number of frames";
                 return r;
             }
+        } else if (a == "--seed") {
+            if (!value(v)) return r;
+            long n;
+            if (!ParseInt(v, 0, 4294967295L, n)) {
+                r.error = "bad --seed '" + v + "': expected a whole number from 0 to 4294967295";
+                return r;
+            }
+            o.seed = static_cast<unsigned>(n);
         } else if (a == "--level") {
             if (!value(v)) return r;
             long n;

@@ -24,9 +24,13 @@ struct Options {
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
     std::string language;     // --language NAME ("" = the system locale's)
     std::string dialog;       // --dialog NAME ("" = none)
+    std::optional<unsigned> seed;  // --seed N (headless runs default to kHeadlessSeed)
     bool showHelp = false;
     bool showVersion = false;
 };
+
+/// The random seed of a headless run without --seed, so its every frame is the same each time.
+constexpr unsigned kHeadlessSeed = 1;
 
 struct ParseResult {
     Options options;

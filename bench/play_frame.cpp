@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -97,6 +98,9 @@ class PlaySession {
     int shot_ = 0;
 };
 
+// p99 of each simulation run, for the summary line.
+std::vector<double> g_simulationP99;
+
 void Run(benchmark::State& state, bool rendered, bool overlay = false) {
     PlaySession play(rendered, overlay);
     if (!play.ok()) {
@@ -119,6 +123,7 @@ void Run(benchmark::State& state, bool rendered, bool overlay = false) {
     };
     state.counters["p50_ms"] = at(50);
     state.counters["p99_ms"] = at(99);
+    if (!rendered && !ms.empty()) g_simulationP99.push_back(at(99));
     state.counters["shots"] = play.shots();
     state.counters["mean_ball_speed"] = ms.empty() ? 0 : speed / ms.size();
 }
@@ -157,6 +162,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    if (!g_simulationP99.empty()) {
+        std::sort(g_simulationP99.begin(), g_simulationP99.end());
+        std::printf("RATIO simulation frame p99 (median of %zu runs): %.4f ms (goal: keep within 0.08 ms)\n",
+                    g_simulationP99.size(), g_simulationP99[g_simulationP99.size() / 2]);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <map>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 
 namespace engine {
+
+namespace fs = std::filesystem;
 
 namespace {
 std::string g_dataDir;
@@ -51,14 +55,53 @@ const std::string& Application::persistentDataPath() {
 }
 void Application::SetPersistentDataPath(std::string path) { g_dataDir = std::move(path); }
 
+std::string Application::ExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string Application::FindDataFolder(const std::vector<std::string>& candidates, const std::string& marker) {
+    for (const std::string& c : candidates) {
+        if (c.empty()) continue;
+        std::error_code ec;
+        if (fs::is_regular_file(fs::path(c) / marker, ec)) return c;
+    }
+    return candidates.empty() ? std::string() : candidates.back();
+}
+
+namespace {
+std::string Join(const fs::path& folder, const char* sub) {
+    return (*sub ? folder / sub : folder).lexically_normal().string();
+}
+
+// Packaged data is looked for beside the binary (a moved or unpacked build), in the install
+// layout relative to the binary (<prefix>/bin/kestrun with <prefix>/share/kestrun), in the
+// source tree of a development build, and in the prefix the build was configured to install to.
+std::vector<std::string> Candidates(const char* beside, const char* inShare, const std::string& built) {
+    std::vector<std::string> out;
+    const std::string exe = Application::ExecutableFolder();
+    if (!exe.empty()) {
+        out.push_back((fs::path(exe) / beside).string());
+        out.push_back(Join(fs::path(exe) / ".." / KESTRUN_INSTALL_DATADIR_NAME / "kestrun", inShare));
+    }
+    out.push_back(built);
+    out.push_back(Join(fs::path(KESTRUN_INSTALL_DATADIR) / "kestrun", inShare));
+    return out;
+}
+}  // namespace
+
 const std::string& Application::dataPath() {
-    if (g_resources.empty()) g_resources = KESTRUN_RESOURCE_DIR;
+    if (g_resources.empty())
+        g_resources = FindDataFolder(Candidates("resources", "", KESTRUN_RESOURCE_DIR), "Json/save.json");
     return g_resources;
 }
 void Application::SetDataPath(std::string path) { g_resources = std::move(path); }
 
 const std::string& Application::generatedPath() {
-    if (g_generated.empty()) g_generated = KESTRUN_GENERATED_DIR;
+    if (g_generated.empty())
+        g_generated =
+            FindDataFolder(Candidates("generated", "generated", KESTRUN_GENERATED_DIR), "sprites/manifest.json");
     return g_generated;
 }
 void Application::SetGeneratedPath(std::string path) { g_generated = std::move(path); }

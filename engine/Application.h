@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace engine {
 
@@ -13,11 +14,19 @@ public:
     /// The folder for saved data: --data-dir, else $XDG_DATA_HOME/kestrun, else ~/.local/share/kestrun.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
-    /// Read-only packaged data (the resources folder).
+    /// Read-only packaged data (the resources folder): the first that holds the level file of
+    /// resources/ beside the binary, <prefix>/share/kestrun for a binary in <prefix>/bin, the
+    /// source tree of the build, and the install prefix's share/kestrun.
     static const std::string& dataPath();
     static void SetDataPath(std::string path);
-    /// Build-time generated art and sound.
+    /// Build-time generated art and sound, looked for the same way (generated/ beside the binary,
+    /// share/kestrun/generated, the build's folder, the install prefix's).
     static const std::string& generatedPath();
+    /// The folder of the running binary ("" when unknown).
+    static std::string ExecutableFolder();
+    /// The first candidate folder that holds `marker` (a relative file path); the last candidate
+    /// when none does, so messages name a place.
+    static std::string FindDataFolder(const std::vector<std::string>& candidates, const std::string& marker);
     static void SetGeneratedPath(std::string path);
 
     /// On in the Debug configuration; tests may switch it.

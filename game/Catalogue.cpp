@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "game/GameTexts.h"
 #include "engine/FileUtil.h"
 #include "engine/JsonLimits.h"
 #include "engine/PlayerPrefs.h"
@@ -131,4 +132,9 @@ engine::SpritePtr Catalogue::DisplaySprite(const std::string& item) {
     auto named = std::make_shared<engine::Sprite>(*icon);
     named->name = item;
     return named;
+}
+
+std::string Catalogue::PriceLabel(const std::string& item, bool owned) {
+    if (owned && Price(item)) return game::GameTexts::Get("store_owned");
+    return game::GameTexts::Localize(PriceText(item));
 }

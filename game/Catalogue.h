@@ -23,6 +23,9 @@ class Catalogue {
 
     /// The part after the "_" ("200", "Free"); "" when the name has none.
     static std::string PriceText(const std::string& item);
+    /// What an item's price label shows: "Owned" (in the player's language) for a bought item,
+    /// else its price text ("200", or "Free" for a free item, which is owned from the start).
+    static std::string PriceLabel(const std::string& item, bool owned);
     /// The part before the "_" ("Striker3").
     static std::string BaseName(const std::string& item);
     /// The price as a number; nothing for "Free" or anything that is not a decimal integer.

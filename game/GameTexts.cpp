@@ -53,6 +53,7 @@ const std::vector<GameText>& GameTexts::All() {
         {"store_trails", "TRAILS"},
         {"store_get", "GET"},
         {"store_free", "Free"},
+        {"store_owned", "Owned"},
         {"store_buy_title", "BUY?"},
         {"store_buy", "BUY"},
         {"store_cancel", "CANCEL"},

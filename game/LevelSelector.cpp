@@ -17,6 +17,7 @@
 #include "game/AudioHandler.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelInfo.h"
+#include "game/LockedLevelFeedback.h"
 #include "game/PageSwiper.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/PluginManager.h"
@@ -148,6 +149,7 @@ void LevelSelector::LoadPanels(int numberOfPanels) {
             swiper->pageDots.push_back(image);
         }
     }
+    swiper->swipeHint = swipeHint;
 }
 
 void LevelSelector::SetUpGrid(GameObject* panel, engine::TextAnchor alignment) {
@@ -181,6 +183,9 @@ void LevelSelector::LoadIcons(int numberOfIcons, GameObject* parentObject) {
                 if (auto* image = icon->GetComponent<engine::Image>()) image->sprite = lockedIconSprite;
             }
             if (label) label->color = {0.55f, 0.6f, 0.75f, 0.7f};
+            // The tap is answered all the same: the lock shakes and flashes, a knock sounds.
+            auto* feedback = icon->AddComponent<LockedLevelFeedback>();
+            if (badge) feedback->lockImage = badge->gameObject()->GetComponent<engine::Image>();
         } else {
             engine::Debug::Log("Current Level = " + std::to_string(n));
             if (button) {

@@ -49,6 +49,8 @@ class LevelSelector : public engine::Behaviour {
     engine::SpritePtr lockedIconSprite;
     engine::WeakRef<engine::GameObject> pageDots;
     engine::SpritePtr pageDotSprite;
+    /// "swipe for more levels": shown while a later page exists (handed to the page swiper).
+    engine::WeakRef<engine::GameObject> swipeHint;
 
     void LoadPanels(int numberOfPanels);
     void SetUpGrid(engine::GameObject* panel, engine::TextAnchor alignment);

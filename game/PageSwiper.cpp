@@ -98,6 +98,7 @@ engine::Routine PageSwiper::SmoothMove(engine::Vec3 startPos, engine::Vec3 endPo
 }
 
 void PageSwiper::ShowPageDots() {
+    if (engine::GameObject* hint = swipeHint.Get()) hint->SetActive(currentPage < totalPages);
     for (size_t i = 0; i < pageDots.size(); ++i) {
         engine::Image* dot = pageDots[i].Get();
         if (!dot) continue;

@@ -32,6 +32,8 @@ class PageSwiper : public engine::Behaviour, public engine::IDragHandler, public
 
     /// One dot per page (LevelSelector makes them); the current one is lit.
     std::vector<engine::WeakRef<engine::Image>> pageDots;
+    /// The hint that more pages follow; hidden on the last page.
+    engine::WeakRef<engine::GameObject> swipeHint;
     engine::Color dotOn{0.35f, 0.95f, 1.f, 1.f};
     engine::Color dotOff{0.45f, 0.5f, 0.7f, 0.45f};
 

@@ -31,7 +31,23 @@ struct Extent {
 bool PlayAreaFit::BoardBounds(Rect& out) const {
     Extent e;
     if (engine::GameObject* b = board.Get()) {
-        for (engine::Tilemap* map : b->GetComponentsInChildren<engine::Tilemap>()) {
+        std::vector<engine::Tilemap*> maps = b->GetComponentsInChildren<engine::Tilemap>();
+        // The layers' cells rarely change after the level is built: their versions and the
+        // board's placement tell when the bounds must be measured again.
+        unsigned long signature = maps.size();
+        for (engine::Tilemap* map : maps) signature = signature * 31 + map->version() + map->GetInstanceID();
+        const Placement placement{b->transform()->position(), b->transform()->rotation(),
+                                  b->transform()->lossyScale()};
+        if (cacheValid_ && signature == cacheSignature_ && placement == cachePlacement_) {
+            e = {cacheBounds_.x, cacheBounds_.y, cacheBounds_.x + cacheBounds_.width,
+                 cacheBounds_.y + cacheBounds_.height};
+            maps.clear();
+        } else {
+            cacheSignature_ = signature;
+            cachePlacement_ = placement;
+            cacheValid_ = false;
+        }
+        for (engine::Tilemap* map : maps) {
             if (map->tileCount() == 0) continue;
             engine::BoundsInt cells = map->cellBounds();
             Vec3 lo = map->CellToLocal(cells.position);
@@ -40,6 +56,10 @@ bool PlayAreaFit::BoardBounds(Rect& out) const {
             for (Vec3 corner :
                  {Vec3{lo.x, lo.y, 0}, Vec3{hi.x, lo.y, 0}, Vec3{lo.x, hi.y, 0}, Vec3{hi.x, hi.y, 0}})
                 e.Add(t->TransformPoint(corner));
+        }
+        if (!maps.empty() && !e.empty()) {
+            cacheBounds_ = {e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0};
+            cacheValid_ = true;
         }
     }
     if (e.empty()) return false;  // pieces alone are no board

@@ -47,4 +47,15 @@ class PlayAreaFit : public engine::Behaviour {
   private:
     engine::Rect FreeArea() const;
     engine::Rect freeArea_{};
+    // The tile layers' bounds as last measured, with what they were measured for.
+    mutable bool cacheValid_ = false;
+    mutable unsigned long cacheSignature_ = 0;
+    struct Placement {
+        engine::Vec3 position;
+        engine::Quat rotation;
+        engine::Vec3 scale;
+        bool operator==(const Placement&) const = default;
+    };
+    mutable Placement cachePlacement_{};
+    mutable engine::Rect cacheBounds_{};
 };

@@ -5,6 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr engine::Color kOwned{1, 1, 1, 1};
 constexpr engine::Color kNotOwned{1, 1, 1, 100.f / 255.f};
+// Room for "Owned" where a price and its coin were, as for "Free".
+constexpr float kOwnedLabelWidth = 200;
 
 engine::GameObject* Child(engine::GameObject* go, int index) {
     if (!go || index >= go->transform()->childCount()) return nullptr;
@@ -66,11 +69,12 @@ void ShopHandler::ShowPurchaseConfirmationPanel(const std::string& category, int
 }
 
 void ShopHandler::Buy() {
-    const bool striker = Catalogue::IsStrikerCategory(purchaseCategory);
+    const std::string category = purchaseCategory;
+    const bool striker = Catalogue::IsStrikerCategory(category);
     const std::string item = striker ? currentSelectedStriker : currentSelectedTrail;
     if (!CompletePurchase(item, "ShopHandler")) return;
     HidePurchaseConfirmationPanel();
-    RefreshSelectedItem();
+    SetSelected(category, item);  // what a player buys, a player wants to use: it is equipped
 }
 
 void ShopHandler::SetSelected(const std::string& category, const std::string& selectedItem) {
@@ -85,14 +89,20 @@ void ShopHandler::RefreshCell(engine::GameObject* cell, const std::string& selec
     const std::string item = picture && picture->sprite ? picture->sprite->name : cell->name;
     if (engine::GameObject* mark = Child(image, 0)) mark->SetActive(item == selected);
     const std::string price = Catalogue::PriceText(item);
-    if (engine::GameObject* label = Child(Child(cell, 0), 0)) {
-        if (auto* text = label->GetComponent<engine::Text>()) text->text = game::GameTexts::Localize(price);
+    const bool owned = striker ? IsStrikerPurchased(item) : IsTrailPurchased(item);
+    // A bought item says so where its price was: the label alone, centred, without the coin.
+    const bool bought = owned && Catalogue::Price(item);
+    engine::GameObject* tag = Child(cell, 0);
+    if (engine::GameObject* label = Child(tag, 0)) {
+        if (auto* text = label->GetComponent<engine::Text>()) text->text = Catalogue::PriceLabel(item, owned);
+        if (auto* rt = label->GetComponent<engine::RectTransform>(); rt && bought) {
+            rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
+            rt->SetSizeDelta({kOwnedLabelWidth, rt->sizeDelta().y});
+        }
     }
+    if (engine::GameObject* coin = Child(tag, 1); coin && bought) coin->SetActive(false);
     if (striker) engine::Debug::Log(">>>>" + price);
-    if (picture) {
-        bool owned = striker ? IsStrikerPurchased(item) : IsTrailPurchased(item);
-        picture->color = owned ? kOwned : kNotOwned;
-    }
+    if (picture) picture->color = owned ? kOwned : kNotOwned;
 }
 
 void ShopHandler::RefreshSelectedItem() {

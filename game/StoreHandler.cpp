@@ -67,14 +67,15 @@ void StoreHandler::ShowPurchaseConfirmationPanel(const std::string& category, in
 }
 
 void StoreHandler::Buy() {
-    std::string item = CurrentItem(purchaseCategory);
+    const std::string category = purchaseCategory;
+    std::string item = CurrentItem(category);
     if (!CompletePurchase(item, "StoreHandler")) return;
-    engine::Text* cost =
-        Catalogue::IsStrikerCategory(purchaseCategory) ? strikerCostTxt.Get() : trailCostTxt.Get();
+    engine::Text* cost = Catalogue::IsStrikerCategory(category) ? strikerCostTxt.Get() : trailCostTxt.Get();
     if (cost) cost->color = kDimmed;
     engine::Debug::Log("Purchased Successfully!\nPurchase Request: " + Catalogue::BaseName(item) +
                        "\nCost: " + Catalogue::PriceText(item));
     HidePurchaseConfirmationPanel();
+    SetSelected(category, item);  // what a player buys, a player wants to use: it is equipped
 }
 
 void StoreHandler::SetSelected(const std::string& category, const std::string& selectedItem) {
@@ -103,7 +104,7 @@ void StoreHandler::RefreshHolder(const std::vector<engine::SpritePtr>& items, in
     const engine::SpritePtr& sprite = items[static_cast<size_t>(index)];
     if (holder) holder->sprite = sprite;
     if (cost) {
-        cost->text = game::GameTexts::Localize(Catalogue::PriceText(sprite->name));
+        cost->text = Catalogue::PriceLabel(sprite->name, owned);
         cost->color = owned ? kDimmed : kOpaque;
     }
     if (mark) mark->gameObject()->SetActive(sprite->name == selected);

@@ -25,6 +25,7 @@ AnalyticsManager::AnalyticsManager() {
     sdk::analytics::AnalyticsClient::Options options;
     options.dataFolder = engine::Application::persistentDataPath();
     options.collectorUrl = OrvoPluginConfig::ANALYTICS_COLLECTOR_URL();
+    options.extraAuthorityFile = OrvoPluginConfig::WEB_EXTRA_CA_FILE();
     client_ = std::make_shared<sdk::analytics::AnalyticsClient>(std::move(options));
 
     const std::string& iosKey = OrvoPluginConfig::ANALYTICS_KEY_IOS();

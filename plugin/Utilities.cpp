@@ -98,7 +98,10 @@ engine::Routine Utilities::GetDataFromCacheOrInternetOrAssetsRoutine(std::string
                 if (!ok) engine::Debug::LogWarning("Utilities: could not save '" + path + "': " + why);
                 *saved = ok ? 1 : 0;
             }).detach();
-            co_await engine::WaitUntil([saved] { return saved->load() >= 0; });
+            // Built apart from the co_await: GCC 12 destroys a capturing lambda that is a temporary
+            // of a co_await expression twice, which here would release `saved` once too often.
+            auto saveFinished = engine::WaitUntil([saved] { return saved->load() >= 0; });
+            co_await saveFinished;
             if (*saved == 1) PluginManager::Log("Saved " + path);
             action(&request);
             co_return;

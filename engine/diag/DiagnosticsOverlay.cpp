@@ -41,10 +41,10 @@ int RunningRoutines() {
 
 }  // namespace
 
-DiagnosticsOverlay::~DiagnosticsOverlay() {
-    // The pass captures this object; the render system may outlive it.
-    Unregister();
-}
+// Nothing to undo: an installed overlay dies with its engine, whose frames (and the render
+// system's passes) have ended by then; the engine's systems may already be gone, so they are not
+// touched here.
+DiagnosticsOverlay::~DiagnosticsOverlay() = default;
 
 void DiagnosticsOverlay::SetEnabled(bool on) {
     if (on == enabled_) return;
@@ -81,9 +81,11 @@ void DiagnosticsOverlay::BeginFrame() {
     }
     frameStart_ = now;
     cpuStart_ = cpu;
-    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds) {
+    // Real time, or frames for runs faster than real time (headless screenshots).
+    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds || ++framesSinceRefresh_ >= kRefreshFrames) {
         Refresh();
         lastRefresh_ = now;
+        framesSinceRefresh_ = 0;
     }
 }
 

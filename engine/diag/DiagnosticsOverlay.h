@@ -14,7 +14,8 @@
 //   web               web requests in flight (Diagnostics::WebRequestStarted/Finished)
 //
 // Off, it costs one key lookup a frame: no clock is read, nothing is counted or drawn, and its
-// screen pass is not registered. The text is refreshed four times a second so it stays readable.
+// screen pass is not registered. The text is refreshed four times a second (or every 15 frames when
+// frames run faster than real time) so it stays readable.
 // Install it after the input system (it reads F3 from Input) and as the last system, so its
 // BeginFrame and EndFrame bracket the frame's work.
 #include <string>
@@ -35,6 +36,8 @@ class DiagnosticsOverlay : public EngineSystem {
     static constexpr int kScreenPassOrder = 5000;
     /// Seconds between text refreshes.
     static constexpr double kRefreshSeconds = 0.25;
+    /// ...or after this many frames, whichever comes first.
+    static constexpr int kRefreshFrames = 15;
 
     DiagnosticsOverlay() = default;
     ~DiagnosticsOverlay() override;
@@ -67,6 +70,7 @@ class DiagnosticsOverlay : public EngineSystem {
     // Clocks of the current frame (seconds); negative until the first sampled frame.
     double frameStart_ = -1, cpuStart_ = -1, lastRefresh_ = -1;
     double workMs_ = 0;  // of the previous frame
+    int framesSinceRefresh_ = 0;
     long drawCallsBeforeFrame_ = 0;
     int lastFrameDrawCalls_ = 0;
     long overlayFrame_ = 0;

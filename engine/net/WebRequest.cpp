@@ -21,6 +21,7 @@
 #include "engine/MainThread.h"
 #include "engine/StaticResets.h"
 #include "engine/diag/Diagnostics.h"
+#include "engine/net/ExtraAuthorities.h"
 
 namespace engine {
 
@@ -205,23 +206,6 @@ class WebWorker {
         return 0;
     }
 
-    // Adds the extra authorities to the store curl has filled with the system's.
-    static CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
-        auto* a = static_cast<Active*>(user);
-        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-        BIO* bio = BIO_new_mem_buf(a->extraAuthorities.data(), static_cast<int>(a->extraAuthorities.size()));
-        if (!bio) return CURLE_OUT_OF_MEMORY;
-        int added = 0;
-        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            if (X509_STORE_add_cert(store, cert) == 1) ++added;
-            X509_free(cert);
-        }
-        BIO_free(bio);
-        if (added == 0)
-            Debug::LogWarning("Web: the extra authority file holds no certificate; it is not used");
-        return CURLE_OK;
-    }
-
     void Begin(std::shared_ptr<WebTransfer> t) {
         auto a = std::make_unique<Active>();
         a->transfer = std::move(t);
@@ -258,10 +242,7 @@ class WebWorker {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
             if (!s.extraAuthorityFile.empty()) {
                 if (ReadFile(s.extraAuthorityFile, a->extraAuthorities) && !a->extraAuthorities.empty()) {
-                    // A fresh store per connection, so the extra authorities never outlive the setting.
-                    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-                    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
-                    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, a.get());
+                    TrustExtraAuthorities(easy, &a->extraAuthorities);
                 } else {
                     Debug::LogWarning("Web: cannot read the extra authority file '" + s.extraAuthorityFile +
                                       "'; only the system's authorities are trusted");

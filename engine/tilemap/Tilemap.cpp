@@ -20,6 +20,8 @@ void Tilemap::SetTile(Vector3Int cell, TilePtr tile) {
     }
     if (fresh && tile->gameObject) {
         if (GameObject* go = Instantiate(tile->gameObject, {}, {}, transform())) {
+            // Placed in the map's own axes: the object turns and moves with the map.
+            go->transform()->SetLocalEulerAngles({0, 0, 0});
             go->transform()->SetLocalPosition(GetCellCenterLocal(cell));
             instances_[cell] = go;
         }

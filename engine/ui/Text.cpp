@@ -70,7 +70,7 @@ void Text::Draw(UIDrawContext& ctx) {
                 e = ctx.textCache.Get(r, q, frame);
                 bool fits = !e || (e->width - 2 * q.outlinePixels <= w + 1 && e->height - 2 * q.outlinePixels <= h + 1);
                 // Wrapping breaks a word that is wider than the line: that does not fit either.
-                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, size, fontStyle) <= w + 1;
+                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, size, fontStyle) < q.wrapWidth;
                 return fits;
             };
             // Shrink in steps of about 6 % until the glyphs (without their outline) fit, then take

@@ -39,6 +39,40 @@ int WrappedAlign(int align) {
 }
 }  // namespace
 
+std::string TextCache::BreakLines(const std::string& text, int width,
+                                  const std::function<int(const std::string&)>& widthOf) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line;
+        std::size_t i = start;
+        while (i < end) {
+            std::size_t wordStart = text.find_first_not_of(' ', i);
+            if (wordStart == std::string::npos || wordStart >= end) break;
+            std::size_t wordEnd = text.find(' ', wordStart);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            const std::string spaces = text.substr(i, wordStart - i);
+            const std::string word = text.substr(wordStart, wordEnd - wordStart);
+            if (line.empty()) {
+                line = (i == start ? spaces : std::string()) + word;  // a paragraph keeps its indent
+            } else if (widthOf(line + spaces + word) <= width) {
+                line += spaces + word;
+            } else {
+                out += line + '\n';
+                line = word;
+            }
+            i = wordEnd;
+        }
+        out += line;
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 TextCache::~TextCache() {
     // Textures left here belong to SDL's renderer, which may already be gone; it frees them.
     entries_.clear();
@@ -105,15 +139,20 @@ const TextCache::Entry* TextCache::Get(SDL_Renderer* renderer, const Request& q,
     if (font) {
         TTF_SetFontWrappedAlign(font, WrappedAlign(q.align));
         SDL_Color fill{q.color.r, q.color.g, q.color.b, 255};
-        surface =
-            TTF_RenderUTF8_Blended_Wrapped(font, q.text.c_str(), fill, static_cast<Uint32>(q.wrapWidth));
+        std::string text = q.text;
+        if (q.wrapWidth > 0)
+            text = BreakLines(q.text, q.wrapWidth, [font](const std::string& run) {
+                int w = 0, h = 0;
+                return TTF_SizeUTF8(font, run.c_str(), &w, &h) == 0 ? w : 0;
+            });
+        // The lines are broken here; SDL_ttf only breaks at the line breaks (its own wrapping
+        // keeps the space it breaks at and measures later lines differently).
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), fill, 0);
         TTF_Font* outlineFont =
             q.outlinePixels > 0 && surface ? Font(q.pixelSize, q.style, q.outlinePixels) : nullptr;
         if (outlineFont) {
             TTF_SetFontWrappedAlign(outlineFont, WrappedAlign(q.align));
-            SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(
-                outlineFont, q.text.c_str(), q.outlineColor,
-                static_cast<Uint32>(q.wrapWidth > 0 ? q.wrapWidth + 2 * q.outlinePixels : 0));
+            SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(outlineFont, text.c_str(), q.outlineColor, 0);
             if (back) {
                 // The outline glyphs are the fill glyphs grown by the outline on every side.
                 SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);

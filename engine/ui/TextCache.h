@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -56,6 +57,12 @@ class TextCache {
 
     /// The font file of a style, or "" when none is installed.
     static std::string FontPath(FontStyle style);
+    /// `text` with a line break wherever the next word would pass `width` (as `widthOf` measures
+    /// a run), the spaces at each break dropped, so no line starts or ends with the space it was
+    /// broken at (SDL_ttf keeps it, which pushes a centred line aside). Existing line breaks
+    /// stay; a word wider than the line stands alone on its line (and overflows it).
+    static std::string BreakLines(const std::string& text, int width,
+                                  const std::function<int(const std::string&)>& widthOf);
 
   private:
     TTF_Font* Font(int pixelSize, FontStyle style, int outline);

@@ -77,7 +77,8 @@ void LevelScene::Build(engine::Scene& scene) {
     holder->SetOffsetMin({0, 380});
     holder->SetOffsetMax({0, -250});
 
-    W::Label("SwipeHint", root, "swipe for more levels", 36, {0.5f, 0}, {0, 330}, {700, 60}, W::kMuted);
+    engine::Text* swipeHint =
+        W::Label("SwipeHint", root, "swipe for more levels", 36, {0.5f, 0}, {0, 330}, {700, 60}, W::kMuted);
     RectTransform* dots = W::Rect("PageDots", root, {0.5f, 0}, {0, 260}, {500, 60});
     auto* row = dots->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = 26;
@@ -93,6 +94,7 @@ void LevelScene::Build(engine::Scene& scene) {
     selector->lockedIconSprite = engine::SpriteLibrary::Get("LevelIconLocked");
     selector->pageDots = dots->gameObject();
     selector->pageDotSprite = engine::SpriteLibrary::Get("ButtonRound");
+    selector->swipeHint = swipeHint->gameObject();
 }
 
 }  // namespace game

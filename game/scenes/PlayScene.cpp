@@ -64,9 +64,12 @@ engine::SpriteRenderer* AddSprite(engine::GameObject* go, const std::string& spr
 
 // A heavy dynamic body: the striker bounces off it as off a wall, and walls stop it (Box2D makes
 // no contacts between kinematic and static bodies). Obstacle sets its velocity every step.
-engine::Prefab ObstacleTemplate(const std::string& tag, const std::string& spriteName) {
-    return {tag, [tag, spriteName] {
+// `length` stretches the art and the box along the sliding axis (the art's body is 1.5 long).
+engine::Prefab ObstacleTemplate(const std::string& tag, const std::string& spriteName, float length = 1.5f,
+                                float speed = PlayScene::kObstacleSpeed) {
+    return {tag, [tag, spriteName, length, speed] {
                 auto* go = engine::GameObject::Create(tag);
+                go->transform()->SetLocalScale({length / 1.5f, 1, 1});
                 go->tag = tag;
                 AddSprite(go, spriteName, kObstacleOrder);
                 auto* body = go->AddComponent<engine::Rigidbody2D>();
@@ -77,7 +80,7 @@ engine::Prefab ObstacleTemplate(const std::string& tag, const std::string& sprit
                 auto* box = go->AddComponent<engine::BoxCollider2D>();
                 box->SetSize({1.5f, 0.5f});  // the art's body
                 box->SetSharedMaterial({0.f, 0.f});
-                go->AddComponent<Obstacle>()->speed = PlayScene::kObstacleSpeed;
+                go->AddComponent<Obstacle>()->speed = speed;
                 return go;
             }};
 }
@@ -111,10 +114,10 @@ const std::vector<std::string>& PlayScene::TrailNames() {
 
 std::vector<engine::TilePtr> PlayScene::TilePalette() {
     std::vector<engine::TilePtr> palette;
-    auto add = [&](const std::string& name, engine::TileColliderType collider) {
+    auto add = [&](const std::string& name, engine::TileColliderType collider, bool drawn = true) {
         auto tile = std::make_shared<engine::Tile>();
         tile->name = name;
-        tile->sprite = engine::SpriteLibrary::Get(name);
+        if (drawn) tile->sprite = engine::SpriteLibrary::Get(name);
         tile->colliderType = collider;
         palette.push_back(std::move(tile));
     };
@@ -122,6 +125,14 @@ std::vector<engine::TilePtr> PlayScene::TilePalette() {
     for (const auto& name : FloorTileNames()) add(name, engine::TileColliderType::None);
     add(kPadTileName, engine::TileColliderType::None);
     palette.back()->gameObject = PadTemplate();
+    // Sliders of other lengths and speeds than the level file's two templates: tiles whose cell
+    // gets the slider; the tile itself draws nothing (the slider draws itself as it moves).
+    for (const auto& kind : SliderTiles()) {
+        add(kind.tile, engine::TileColliderType::None, false);
+        palette.back()->gameObject = ObstacleTemplate(kind.right ? "Obstacle_Right" : "Obstacle_Left",
+                                                      kind.right ? "ObstacleRight" : "ObstacleLeft", kind.length,
+                                                      kind.speed);
+    }
     return palette;
 }
 
@@ -136,6 +147,15 @@ engine::Prefab PlayScene::PadTemplate() {
                 box->SetSize({kPadTriggerSize, kPadTriggerSize});
                 return go;
             }};
+}
+
+const std::vector<PlayScene::SliderTile>& PlayScene::SliderTiles() {
+    static const std::vector<SliderTile> kinds = {
+        {"SliderLong_Right", true, 3.f, kObstacleSpeed},   {"SliderLong_Left", false, 3.f, kObstacleSpeed},
+        {"SliderShort_Right", true, 1.f, 1.5f * kObstacleSpeed}, {"SliderShort_Left", false, 1.f, 1.5f * kObstacleSpeed},
+        {"SliderFast_Right", true, 1.5f, 2 * kObstacleSpeed}, {"SliderFast_Left", false, 1.5f, 2 * kObstacleSpeed},
+    };
+    return kinds;
 }
 
 engine::Prefab PlayScene::LayerTemplate() {
@@ -298,7 +318,9 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     GameObject* striker = scene.CreateGameObject("Striker");
     parts.striker = striker;
     striker->tag = "Striker";
-    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder);
+    // The ball's look is drawn as it is, not added as light: over the shot's glow an added
+    // sprite washes out to white and the bought look disappears while the ball moves.
+    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder)->blend = engine::BlendMode::Alpha;
     auto* trail = striker->AddComponent<engine::TrailRenderer>();
     trail->material = engine::SpriteLibrary::GetMaterial(PlayScene::TrailNames().front());
     trail->sortingOrder = kTrailOrder;

@@ -47,10 +47,21 @@ class PlayScene {
     static const std::vector<std::string>& TrailNames();
 
     /// The board's tile palette: walls (Grid colliders), then floors and decorations (no collider).
-    /// Tiles keep their names even while their sprite is not available. Last comes the speed pad.
+    /// Tiles keep their names even while their sprite is not available. Then come the speed pad and
+    /// the slider tiles.
     static std::vector<engine::TilePtr> TilePalette();
     /// The object the speed pad tile makes at its cell.
     static engine::Prefab PadTemplate();
+    /// Slider tiles: each makes a slider at its cell (a child of its layer, so it follows the
+    /// board's placement and slides along the board's x axis), tagged like the level file's
+    /// obstacles of its direction, with its own length (cells) and speed (units per second).
+    struct SliderTile {
+        const char* tile;
+        bool right;
+        float length;
+        float speed;
+    };
+    static const std::vector<SliderTile>& SliderTiles();
     /// An empty tile layer: a Tilemap drawn additively.
     static engine::Prefab LayerTemplate();
     /// The obstacle templates, tagged "Obstacle_Right" / "Obstacle_Left": a heavy dynamic body

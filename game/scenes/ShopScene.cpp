@@ -81,8 +81,9 @@ StoreFrame BuildFrame(engine::Scene& scene, const std::string& title) {
     f.preview = W::Picture("Preview", panel->transform(), "", {0.5f, 0.5f}, {0, 120}, {190, 190});
     f.preview->raycastTarget = false;
     RectTransform* price = W::Rect("Price", panel->transform(), {0.5f, 0.5f}, {0, -60}, {400, 100});
-    W::Picture("Coin", price->transform(), "Coin", {0.5f, 0.5f}, {-80, 0}, {72, 72})->raycastTarget = false;
-    f.costInfo = W::Label("CostInfo", price->transform(), "0", 64, {0.5f, 0.5f}, {50, 0}, {220, 100},
+    // The coin a clear gap left of the digits; the pair sits about the middle for three digits.
+    W::Picture("Coin", price->transform(), "Coin", {0.5f, 0.5f}, {-70, 0}, {72, 72})->raycastTarget = false;
+    f.costInfo = W::Label("CostInfo", price->transform(), "0", 64, {0.5f, 0.5f}, {94, 0}, {220, 100},
                           W::kAmber, engine::TextAnchor::MiddleLeft, true);
     f.cancel = W::PillButton("CancelButton", panel->transform(), "CANCEL", "", {0.5f, 0}, {-190, 130},
                              {340, 140}, {0.55f, 0.58f, 0.72f, 1}, nullptr);

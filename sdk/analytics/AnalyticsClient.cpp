@@ -400,7 +400,7 @@ void AnalyticsClient::WriteOut(std::vector<Note>& notes) {
 void AnalyticsClient::UploadDue(std::vector<Note>& notes) {
     if (!uploader_) {
         uploader_ = std::make_unique<AnalyticsUploader>(options_.collectorUrl, options_.connectTimeout,
-                                                        options_.requestTimeout);
+                                                        options_.requestTimeout, options_.extraAuthorityFile);
     }
     std::string key;
     {

@@ -49,6 +49,8 @@ class AnalyticsClient {
         std::string dataFolder;
         /// "http://..." or "https://..."; empty means no upload. Anything else is ignored with a warning.
         std::string collectorUrl;
+        /// A PEM file of authorities the collector's certificate may come from besides the system's.
+        std::string extraAuthorityFile;
         /// Most records in one POST.
         size_t batchSize = 50;
         /// How long a record may wait in memory before the worker writes it.

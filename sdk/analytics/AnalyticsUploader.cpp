@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include "engine/Debug.h"
+#include "engine/FileUtil.h"
+#include "engine/net/ExtraAuthorities.h"
+
 #include <cctype>
 #include <mutex>
 
@@ -28,8 +32,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 AnalyticsUploader::AnalyticsUploader(std::string url, std::chrono::milliseconds connectTimeout,
-                                     std::chrono::milliseconds totalTimeout)
-    : url_(std::move(url)), connectTimeout_(connectTimeout), totalTimeout_(totalTimeout) {}
+                                     std::chrono::milliseconds totalTimeout,
+                                     const std::string& extraAuthorityFile)
+    : url_(std::move(url)), connectTimeout_(connectTimeout), totalTimeout_(totalTimeout) {
+    if (!extraAuthorityFile.empty() && !engine::ReadFile(extraAuthorityFile, extraAuthorities_))
+        engine::Debug::LogWarning("Analytics: cannot read the extra authority file '" + extraAuthorityFile +
+                                  "'; only the system's authorities are trusted");
+}
 
 AnalyticsUploader::~AnalyticsUploader() {
     if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
@@ -67,6 +76,7 @@ AnalyticsUploader::Result AnalyticsUploader::Post(const std::string& jsonBody,
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    engine::TrustExtraAuthorities(curl, &extraAuthorities_);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -1,8 +1,9 @@
 #pragma once
 // Posts one JSON batch to the collector with libcurl. Used from the client's worker thread only.
 //
-// Certificate checks stay on, only http and https are spoken (also on redirects, which are not
-// followed), and a non-2xx answer is a failure: the caller keeps the batch and retries later.
+// Certificate checks stay on (against the system's authorities and the optional extra authority
+// file), only http and https are spoken (also on redirects, which are not followed), and a non-2xx
+// answer is a failure: the caller keeps the batch and retries later.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -19,8 +20,10 @@ class AnalyticsUploader {
         std::string error;  ///< why it failed; never holds the request body
     };
 
+    /// extraAuthorityFile: a PEM file of authorities trusted besides the system's ("" for none);
+    /// it is read once, here.
     AnalyticsUploader(std::string url, std::chrono::milliseconds connectTimeout,
-                      std::chrono::milliseconds totalTimeout);
+                      std::chrono::milliseconds totalTimeout, const std::string& extraAuthorityFile = "");
     ~AnalyticsUploader();
     AnalyticsUploader(const AnalyticsUploader&) = delete;
     AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
@@ -37,7 +40,8 @@ class AnalyticsUploader {
     std::string url_;
     std::chrono::milliseconds connectTimeout_;
     std::chrono::milliseconds totalTimeout_;
-    void* curl_ = nullptr;  // CURL*, kept for connection reuse between batches
+    void* curl_ = nullptr;          // CURL*, kept for connection reuse between batches
+    std::string extraAuthorities_;  // PEM text
 };
 
 }  // namespace sdk::analytics

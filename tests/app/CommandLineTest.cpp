@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
                                     "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
                                     "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
-                                    "--overlay"});
+                                    "--overlay", "--seed", "42"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -38,6 +40,8 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     EXPECT_FALSE(app::ParseCommandLine({}).options.offline);
     EXPECT_TRUE(o.overlay);
     EXPECT_FALSE(app::ParseCommandLine({}).options.overlay);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_FALSE(app::ParseCommandLine({}).options.seed);
 }
 
 TEST(CommandLineTest, RejectsBadInput) {
@@ -48,6 +52,7 @@ TEST(CommandLineTest, RejectsBadInput) {
         // Level 61 used to build an empty board that completed at once and paid 50 coins.
         {"--level", "61"},    {"--level", "100000"},
         {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
+        {"--seed"}, {"--seed", "-1"}, {"--seed", "x"}, {"--seed", "4294967296"},
     };
     for (const auto& args : bad) {
         auto r = app::ParseCommandLine(args);
@@ -77,6 +82,34 @@ TEST(AppSessionTest, HeadlessRunOfTenFramesExitsCleanly) {
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(session.Run(), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/kestrun.log")));
+}
+
+// A replay's screenshots repeat frame for frame, not only its physics: the wall hit's burst and
+// the camera shake draw random numbers, which a headless run seeds the same way every time.
+TEST(AppSessionTest, HeadlessReplaysGiveTheSameScreenshot) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("shot.txt")) << "screen 540x960\n@10 drag 200,600 -> 200,590 frames 1 -> 200,250 frames 6\n";
+    auto shot = [&](const std::string& name, std::optional<unsigned> seed) {
+        app::Options o;
+        o.dataDir = dir.file("data-" + name);
+        o.headless = true;
+        o.frames = 60;  // the ball has just hit the top wall: burst and shake on screen
+        o.scene = "PlayScene";
+        o.level = 2;
+        o.scriptFile = dir.file("shot.txt");
+        o.screenshot = dir.file(name + ".png");
+        o.seed = seed;
+        app::AppSession session(o);
+        EXPECT_TRUE(session.ok()) << session.error();
+        EXPECT_EQ(session.Run(), 0);
+        std::ifstream in(o.screenshot, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = shot("first", std::nullopt);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(shot("second", std::nullopt), first);
+    EXPECT_EQ(shot("seeded", app::kHeadlessSeed), first);
+    EXPECT_NE(shot("other", 7u), first) << "the frame shows random effects";
 }
 
 TEST(AppSessionTest, OfflineOptionOrSettingForcesNoReachabilityAndWebSettingsApply) {

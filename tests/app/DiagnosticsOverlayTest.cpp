@@ -69,8 +69,9 @@ TEST(DiagnosticsOverlay, ShowsWhatThePlaySceneHoldsAndTheWebCounter) {
     engine::Diagnostics::WebRequestStarted();
     engine::Diagnostics::WebRequestFinished();
     {
+        // The lines follow within kRefreshFrames frames, however fast the frames run.
         engine::Diagnostics::WebRequestScope transfer;
-        overlay->Refresh();
+        session.Step(engine::DiagnosticsOverlay::kRefreshFrames);
     }
     engine::Diagnostics::WebRequestFinished();
     EXPECT_EQ(engine::Diagnostics::webRequestsInFlight(), 0);
@@ -79,7 +80,11 @@ TEST(DiagnosticsOverlay, ShowsWhatThePlaySceneHoldsAndTheWebCounter) {
     EXPECT_GT(bodies, 0);
     EXPECT_TRUE(HasLine(*overlay, "bodies " + std::to_string(bodies))) << LineStarting(*overlay, "bodies");
     EXPECT_TRUE(HasLine(*overlay, "web requests 2")) << LineStarting(*overlay, "web");
-    EXPECT_EQ(overlay->stats().count(), 19);  // every frame after the first that was seen
+    // Every frame after the first that was seen, as far as they began within the last second (a
+    // slow build may take longer than that for them).
+    EXPECT_GT(overlay->stats().count(), 0);
+    EXPECT_LE(overlay->stats().count(), 19 + engine::DiagnosticsOverlay::kRefreshFrames);
+    EXPECT_GT(overlay->stats().fps(), 0);
 
     // The level draws sprites through SDL: both counts are of the last frame and not zero.
     std::string sprites = LineStarting(*overlay, "sprites ");

@@ -102,6 +102,11 @@ int LastAcknowledgedKeys(const fs::path& log) {
 // The progress file parses (nothing moved aside) and has at least `keys` keys.
 void ExpectProgressHolds(const fs::path& data, int keys, const std::string& when) {
     SCOPED_TRACE(when);
+    // A game killed early enough never made its data folder: then nothing can have been saved.
+    if (!fs::exists(data)) {
+        EXPECT_LT(keys, 0) << "a save was reported but the data folder is missing";
+        return;
+    }
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string n = entry.path().filename().string();
         EXPECT_EQ(n.find("prefs.json.corrupt"), std::string::npos) << n;
@@ -163,18 +168,22 @@ TEST(Durability, KillsOfTheGameWhilePlayingNeverLoseAReportedSave) {
 TEST(Durability, ASecondGameOnTheSameFolderIsRefusedAndTheFirstKeepsItsSaves) {
     testsupport::TempDir dir;
     const fs::path data = dir.path() / "data";
-    // The first plays level 1 and then idles a while, holding the folder.
-    GameRun first = Start(data, dir.path() / "first.log", 1, {}, 3000);
+    // The first plays level 1 and then idles, holding the folder. Headless frames are quick, so it
+    // is paused while the second starts: on a busy machine a second start can take longer than
+    // the first's whole run.
+    GameRun first = Start(data, dir.path() / "first.log", 1, {}, 200000);
     ASSERT_GT(first.pid, 0);
-    for (int i = 0; i < 200 && !Mentions(first.log, "Loaded Level1"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && !Mentions(first.log, "Loaded Level1"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(Mentions(first.log, "Loaded Level1")) << Slurp(first.log);
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
 
     GameRun second = Start(data, dir.path() / "second.log", 2);
     EXPECT_EQ(Wait(second), 2);
     EXPECT_TRUE(Mentions(second.log, "in use by another Kestrun (process " + std::to_string(first.pid) + ")"))
         << Slurp(second.log);
 
+    ASSERT_EQ(kill(first.pid, SIGCONT), 0);
     EXPECT_EQ(Wait(first), 0);
     ExpectProgressHolds(data, LastAcknowledgedKeys(first.log), "after both");
     EXPECT_EQ(StoredStars(data, 1), 3);

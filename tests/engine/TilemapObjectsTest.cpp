@@ -41,6 +41,7 @@ class TileObjects : public ::testing::Test {
 TEST_F(TileObjects, EachCellGetsOneObjectAtItsCentreThatFollowsTheMap) {
     map->transform()->SetLocalScale({2, 2, 1});
     map->transform()->SetPosition({10, 0, 0});
+    map->transform()->SetEulerAngles({0, 0, 30});
     map->SetTile({3, -1, 0}, pad);
     map->SetTile({3, -1, 0}, pad);  // the same tile again: still one object
     ASSERT_EQ(Pads(), 1);
@@ -48,8 +49,10 @@ TEST_F(TileObjects, EachCellGetsOneObjectAtItsCentreThatFollowsTheMap) {
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->transform()->parent(), map->transform());
     engine::Vec3 at = go->transform()->position();
-    EXPECT_FLOAT_EQ(at.x, 10 + 2 * 3.5f);
-    EXPECT_FLOAT_EQ(at.y, 2 * -0.5f);
+    engine::Vec3 expected = map->transform()->TransformPoint({3.5f, -0.5f, 0});
+    EXPECT_NEAR(at.x, expected.x, 1e-4f);
+    EXPECT_NEAR(at.y, expected.y, 1e-4f);
+    EXPECT_NEAR(go->transform()->eulerAngles().z, 30, 1e-3f);  // turned with the map
     EXPECT_EQ(map->GetInstantiatedObject({0, 0, 0}), nullptr);
 }
 

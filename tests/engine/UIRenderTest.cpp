@@ -126,6 +126,87 @@ TEST_F(UIRenderTest, TextSitsWhereItsAlignmentPutsIt) {
     EXPECT_NEAR((b.y0 + b.y1) / 2.0, 480, 8);
 }
 
+// A wrapped text is broken at a space that belongs to neither line: two equal words centred
+// one a line sit one above the other, neither pushed aside by the space between them.
+TEST_F(UIRenderTest, WrappedLinesAreCentredWithoutTheSpaceTheyBrokeAt) {
+    for (TextAnchor anchor : {TextAnchor::UpperCenter, TextAnchor::UpperLeft}) {
+        SCOPED_TRACE(static_cast<int>(anchor));
+        Text* t = Label("HHHHHHHHHH HHHHHHHHHH", anchor);  // one word a line in 300 pixels
+        DrawOnly();
+        std::vector<Uint32> px(540 * 960);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 540 * 4);
+        // Left and right edges of the lit pixels of each text line (runs of lit rows).
+        std::vector<std::pair<int, int>> lines;
+        bool inLine = false;
+        for (int y = 0; y < 960; ++y) {
+            int x0 = -1, x1 = -1;
+            for (int x = 0; x < 540; ++x)
+                if ((px[y * 540 + x] & 0xFF) > 128) {
+                    if (x0 < 0) x0 = x;
+                    x1 = x;
+                }
+            if (x0 >= 0 && !inLine) lines.push_back({x0, x1});
+            if (x0 >= 0 && inLine)
+                lines.back() = {std::min(lines.back().first, x0), std::max(lines.back().second, x1)};
+            inLine = x0 >= 0;
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[1].first, lines[0].first, 1);
+        EXPECT_NEAR(lines[1].second, lines[0].second, 1);
+        t->gameObject()->SetActive(false);
+    }
+}
+
+TEST(TextLineBreaks, BreakAtSpacesThatNoLineKeeps) {
+    auto tenEach = [](const std::string& run) { return static_cast<int>(run.size()) * 10; };
+    struct Case {
+        const char* text;
+        int width;
+        const char* lines;
+    } cases[] = {
+        {"aaa bbb ccc", 70, "aaa bbb\nccc"},
+        {"aaa bbb ccc", 30, "aaa\nbbb\nccc"},
+        {"aaa  bbb", 50, "aaa\nbbb"},               // every space at the break goes
+        {"aaa\nbbb ccc", 70, "aaa\nbbb ccc"},      // given breaks stay
+        {"aaaaaaaaaa bb", 50, "aaaaaaaaaa\nbb"},    // a long word stays whole
+        {"  aaa bbb", 60, "  aaa\nbbb"},            // a paragraph keeps its indent
+        {"", 50, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextCache::BreakLines(c.text, c.width, tenEach), c.lines) << c.text;
+}
+
+TEST_F(UIRenderTest, BestFitShrinksTextThatWouldLeaveItsRectangle) {
+    struct Case {
+        const char* text;
+        Text::HorizontalWrapMode wrap;
+        bool bestFit;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"OK", Text::HorizontalWrapMode::Wrap, true, false},  // fits: full size
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, true, true},
+        // One long word in a wrapping label: smaller rather than broken in two.
+        {"КОНФИДЕНЦИАЛЬНОСТЬ", Text::HorizontalWrapMode::Wrap, true, true},
+        {"DATENSCHUTZERKLÄRUNG", Text::HorizontalWrapMode::Overflow, false, false},
+    };
+    for (const Case& c : cases) {
+        Text* t = Label(c.text, TextAnchor::MiddleCenter);
+        t->horizontalOverflow = c.wrap;
+        t->resizeTextForBestFit = c.bestFit;
+        t->resizeTextMinSize = 10;
+        Bounds b = Draw();
+        ASSERT_FALSE(b.empty()) << c.text;
+        EXPECT_EQ(t->drawnPixelSize() < 30, c.shrinks) << c.text << " at " << t->drawnPixelSize();
+        if (c.bestFit) {
+            EXPECT_GE(b.x0, 118) << c.text;
+            EXPECT_LE(b.x1, 422) << c.text;
+            EXPECT_LT(b.y1 - b.y0, 60) << c.text << ": one line";
+        }
+        Object::Destroy(t->gameObject());
+        engine.Frame(1.f / 60.f);
+    }
+}
+
 TEST_F(UIRenderTest, AMaskCutsWhatLiesBelowItToItsRectangle) {
     // A 200 x 100 pixel window (400 x 200 canvas units) over a larger white image, then a
     // smaller nested mask: drawing stops at the innermost edges.
@@ -150,6 +231,27 @@ TEST_F(UIRenderTest, AMaskCutsWhatLiesBelowItToItsRectangle) {
     EXPECT_EQ(b.x1, 294);
     EXPECT_EQ(b.y0, 430);
     EXPECT_EQ(b.y1, 529);
+}
+
+TEST_F(UIRenderTest, ABestFitWordThatBarelyFitsIsNeverBrokenAcrossLines) {
+    // The word's natural size first, then boxes a few pixels either side of its width: the word
+    // stays on one line (drawn smaller when the box is narrower), never "STOR" over "E".
+    Text* t = Label("STORE", TextAnchor::MiddleCenter);
+    t->fontStyle = FontStyle::Bold;
+    t->fontSize = 40;
+    t->horizontalOverflow = Text::HorizontalWrapMode::Overflow;
+    Bounds natural = Draw();
+    ASSERT_FALSE(natural.empty());
+    const int width = natural.x1 - natural.x0 + 1, height = natural.y1 - natural.y0 + 1;
+    t->horizontalOverflow = Text::HorizontalWrapMode::Wrap;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 20;
+    for (int px = width - 3; px <= width + 3; ++px) {
+        t->GetComponent<RectTransform>()->SetSizeDelta({2.f * px, 200});  // two canvas units a pixel
+        Bounds b = Draw();
+        ASSERT_FALSE(b.empty()) << px;
+        EXPECT_LE(b.y1 - b.y0 + 1, height + 2) << "box " << px << " px wide: the word broke";
+    }
 }
 
 TEST_F(UIRenderTest, FadedGroupsAndHiddenCanvasesDrawNothing) {

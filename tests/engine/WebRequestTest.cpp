@@ -3,13 +3,18 @@
 #include "engine/diag/Diagnostics.h"
 #include "engine/net/WebRequest.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "engine/Engine.h"
@@ -325,6 +330,57 @@ TEST_F(WebRequestTest, TimeOutDroppedConnectionAndRedirectLimitAreErrors) {
     EXPECT_EQ(threeRedirects.text(), "done");
     ASSERT_TRUE(fourRedirects.error());
     EXPECT_NE(fourRedirects.error()->find("redirect"), std::string::npos) << *fourRedirects.error();
+}
+
+// A listener that never accepts, with its queue already full: new connections are left waiting.
+class StalledListener {
+  public:
+    StalledListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            fillers_.push_back(c);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ~StalledListener() {
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST_F(WebRequestTest, AConnectionThatIsNeverAcceptedEndsAtTheConnectTimeOut) {
+    StalledListener stalled;
+    WebSettings s;
+    s.connectTimeoutSeconds = 0.3;
+    s.timeoutSeconds = 20;
+    WebRequest::SetDefaults(s);
+    WebRequest r = WebRequest::Get(stalled.url());
+    r.Send();
+    ASSERT_TRUE(Finish(r));
+    ASSERT_TRUE(r.error());
+    // "Failed to connect to ... after 300 ms: Timeout was reached": the connect limit ended it,
+    // not the 20 s one.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(*r.error(), m, std::regex("after ([0-9]+) ms"))) << *r.error();
+    EXPECT_LT(std::stoi(m[1]), 10000) << *r.error();
+    EXPECT_NE(r.error()->find("Timeout"), std::string::npos) << *r.error();
+    EXPECT_EQ(r.responseCode(), 0);
 }
 
 TEST_F(WebRequestTest, ProgressRisesFromZeroToOneWhileTheBodyArrives) {

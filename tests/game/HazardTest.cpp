@@ -225,6 +225,40 @@ TEST_F(HazardWorld, EverySpeedPadTheBallRollsOntoHalvesItsSpeed) {
     }
 }
 
+// Slider tiles: a slider of the tile's length and speed at its cell, going the tile's way along the
+// board's own x axis, tagged as the level file's obstacles of that way are.
+TEST_F(HazardWorld, ASliderTileSlidesAlongItsBoardWithItsLengthAndSpeed) {
+    for (const auto& kind : game::PlayScene::SliderTiles()) {
+        engine::TilePtr tile;
+        for (const auto& t : game::PlayScene::TilePalette())
+            if (t->name == kind.tile) tile = t;
+        ASSERT_TRUE(tile) << kind.tile;
+        GameObject* board = GameObject::Create("Grid");
+        board->transform()->SetEulerAngles({0, 0, 90});
+        GameObject* layer = GameObject::Create("TileMap 2");
+        layer->transform()->SetParent(board->transform(), false);
+        auto* map = layer->AddComponent<engine::Tilemap>();
+        map->SetTile({4, 0, 0}, tile);
+        GameObject* slider = map->GetInstantiatedObject({4, 0, 0});
+        ASSERT_NE(slider, nullptr) << kind.tile;
+        EXPECT_EQ(slider->tag, kind.right ? "Obstacle_Right" : "Obstacle_Left");
+        const Vec3 start = slider->transform()->position();
+        EXPECT_NEAR(start.x, -0.5f, 1e-4f) << kind.tile;  // cell (4, 0) turned a quarter left
+        EXPECT_NEAR(start.y, 4.5f, 1e-4f) << kind.tile;
+        auto* box = slider->GetComponent<engine::BoxCollider2D>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->size().x * slider->transform()->lossyScale().x, kind.length, 1e-4f) << kind.tile;
+        Frames(31);  // about half a second of fixed steps, nothing in the way
+        const Vec3 end = slider->transform()->position();
+        // The board's x axis is the world's y axis; the time is that of the fixed steps run.
+        EXPECT_NEAR(end.x, start.x, 1e-3f) << kind.tile;
+        const float travelled = (end.y - start.y) * (kind.right ? 1 : -1);
+        EXPECT_NEAR(travelled / kind.speed, 0.5f, 0.03f) << kind.tile;
+        GameObject::Destroy(board);
+        Frames(1);
+    }
+}
+
 TEST_F(HazardWorld, AWallHitWithoutAnAudioSourceStillBurstsAndShakes) {
     GameObject* rig = GameObject::Create("CameraRig");
     rig->AddComponent<CameraShake>();

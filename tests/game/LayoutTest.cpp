@@ -186,6 +186,15 @@ TEST_P(LayoutTest, LevelPagesClearOfTheTopRowAndTheBanner) {
                                       "Level Canvas/SwipeHint", "Level Canvas/PageDots", "AdBanner/Strip"};
     shown.insert(shown.end(), icons.begin() + 1, icons.end());
     ExpectLaidOut(tappable, shown);
+    // One page is one window: the first fills the width, the next starts at its right edge, so
+    // a swipe of one screen shows exactly the next page (also after a resize).
+    const float w = static_cast<float>(engine::Screen::width());
+    Rect first = ScreenRect(page);
+    EXPECT_NEAR(first.x, 0, 1) << Where("page 1");
+    EXPECT_NEAR(first.width, w, 1) << Where("page 1");
+    if (GameObject* second = GameObject::Find("LevelHolder/Page-2")) {
+        EXPECT_NEAR(ScreenRect(second).x, w, 1) << Where("page 2");
+    }
 }
 
 TEST_P(LayoutTest, StoreScrollsToEveryItemAndItsPopUps) {
@@ -271,6 +280,30 @@ TEST_P(LayoutTest, AdOverlayAndLevelCompletePanel) {
                    "VictoryScreen/Panel/BackButton", "VictoryScreen/Panel/RewardAdPanel/WatchAdButton"},
                   {"VictoryScreen/Panel/Stars", "VictoryScreen/Panel/Score"});
     ExpectInsideWindow("VictoryScreen/Panel", ScreenRect(Get("VictoryScreen/Panel")));
+}
+
+// A board that fits between the bar and the meter keeps the level's framing: one screen height is
+// twice the camera size, so a drag of N pixels is the same shot as the level was made for (the
+// solver's scripts at 540 x 960 replay as they were recorded). A window where it does not fit
+// frames it smaller, never larger.
+class PlayFramingTest : public testsupport::ShellFixture {};
+
+TEST_F(PlayFramingTest, TheLevelsFramingStaysWhereTheBoardFitsAndShrinksWhereItDoesNot) {
+    struct Case {
+        int width, height;
+        bool keeps;
+    } cases[] = {{540, 960, true}, {1080, 1920, true}, {1280, 720, true}, {300, 960, false}};
+    for (const Case& c : cases) {
+        LevelSelector::SELECTED_LEVEL = 1;
+        Start("PlayScene", c.width, c.height);
+        Frame(2);
+        engine::Camera* cam = engine::Camera::main();
+        const float framed = 2 * cam->orthographicSize / static_cast<float>(c.height);  // world per pixel
+        if (c.keeps)
+            EXPECT_NEAR(cam->WorldUnitsPerPixel(), framed, framed * 1e-3f) << c.width << "x" << c.height;
+        else
+            EXPECT_GT(cam->WorldUnitsPerPixel(), framed * 1.01f) << c.width << "x" << c.height;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,

@@ -1,5 +1,7 @@
 // The level-selection screen: pages and icons from the level records, the unlocking rule, the
 // page swiper and the page kept for the run.
+#include <cmath>
+
 #include "ShellFixture.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
@@ -147,10 +149,43 @@ TEST_F(LevelSelectorTest, ThePageIsKeptForTheRunAndATapStartsTheLevel) {
     EXPECT_EQ(Swiper()->currentPage, 1);
 }
 
-TEST_F(LevelSelectorTest, ALockedIconDoesNotStartItsLevel) {
+// A locked icon opens nothing, but answers: its lock shakes and flashes and a knock sounds.
+TEST_F(LevelSelectorTest, ALockedIconDoesNotStartItsLevelButAnswersTheTap) {
     Start("LevelScene");
+    auto* lock = Icon(3)->transform()->Find("StatusImage")->gameObject();
+    auto* lockRect = lock->GetComponent<engine::RectTransform>();
+    auto* lockImage = lock->GetComponent<engine::Image>();
+    const engine::Vec2 rest = lockRect->anchoredPosition();
+    const engine::Color restColor = lockImage->color;
     Tap("Level Canvas/LevelHolder/Page-1/Level 3");
     EXPECT_EQ(ActiveScene(), "LevelScene");
+    auto& oneShots = AudioHandler::sfxAudioSource->voices();
+    ASSERT_FALSE(oneShots.empty());
+    EXPECT_EQ(oneShots.back().clip->name(), "WallHit");
+    float swing = 0;
+    bool flashed = false;
+    for (int i = 0; i < 20; ++i) {
+        swing = std::max(swing, std::fabs(lockRect->anchoredPosition().x - rest.x));
+        flashed = flashed || !(lockImage->color == restColor);
+        Frame();
+    }
+    EXPECT_GT(swing, 4);
+    EXPECT_TRUE(flashed);
+    Frame(20);
+    EXPECT_EQ(lockRect->anchoredPosition(), rest);
+    EXPECT_TRUE(lockImage->color == restColor);
+}
+
+// "swipe for more levels" promises a next page: the last page has none.
+TEST_F(LevelSelectorTest, TheSwipeHintShowsWhileALaterPageExists) {
+    Start("LevelScene");
+    auto hint = [] { return GameObject::Find("Level Canvas/SwipeHint") != nullptr; };
+    EXPECT_TRUE(hint());
+    PageSwiper* swiper = Swiper();
+    while (swiper->currentPage < swiper->totalPages) swiper->TurnPage(1);
+    EXPECT_FALSE(hint());
+    swiper->TurnPage(-1);
+    EXPECT_TRUE(hint());
 }
 
 }  // namespace

@@ -96,14 +96,15 @@ TEST_F(PlaySceneTest, OnlyAPositiveStartLevelIsTaken) {
 
 TEST_F(PlaySceneTest, ThePaletteNamesEveryTileAndOnlyWallsAreSolid) {
     auto palette = game::PlayScene::TilePalette();
-    ASSERT_EQ(palette.size(),
-              game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size() + 1);
+    ASSERT_EQ(palette.size(), game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size() +
+                                  1 + game::PlayScene::SliderTiles().size());
     for (const auto& tile : palette) {
         bool wall = tile->name.rfind("Wall_", 0) == 0;
         EXPECT_EQ(tile->colliderType, wall ? engine::TileColliderType::Grid : engine::TileColliderType::None)
             << tile->name;
-        // Only the speed pad makes an object at its cells.
-        EXPECT_EQ(static_cast<bool>(tile->gameObject), tile->name == game::PlayScene::kPadTileName) << tile->name;
+        // Only the speed pad and the slider tiles make an object at their cells.
+        const bool acts = tile->name == game::PlayScene::kPadTileName || tile->name.rfind("Slider", 0) == 0;
+        EXPECT_EQ(static_cast<bool>(tile->gameObject), acts) << tile->name;
     }
 }
 

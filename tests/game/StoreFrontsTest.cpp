@@ -109,12 +109,16 @@ TEST_F(StoreFrontsTest, PagedPurchaseWithTheExactBalanceThenADoubleBuyDebitsOnce
     EXPECT_EQ(Layer("ActionPanel"), "Default");
     EXPECT_FALSE(Active("ActionPanel/PurchaseConfirmationPanel"));
     EXPECT_EQ(EventsNamed("Trail Bought"), std::vector<std::string>{"Trail3_200"});
-    EXPECT_NEAR(s->trailCostTxt->color.a, 100.f / 255.f, 1e-3) << "an owned item's price is dimmed";
-    // Bought, not selected; the next press selects it.
-    EXPECT_EQ(Catalogue::SelectedItem("Trails"), "Trail1_Free");
-    s->Purchase("Trails");
+    EXPECT_NEAR(s->trailCostTxt->color.a, 100.f / 255.f, 1e-3) << "an owned item's label is dimmed";
+    // Bought and equipped: the label says it is owned, not what it cost.
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Trail"), "Trail3_200");
     EXPECT_TRUE(s->trailSelectedImage->gameObject()->activeSelf());
+    EXPECT_EQ(s->trailCostTxt->text, "Owned");
+    s->ShowPrev("Trails");
+    s->ShowPrev("Trails");
+    EXPECT_EQ(s->trailCostTxt->text, "Free");  // the free trail stays "Free"
+    s->ShowNext("Trails");
+    EXPECT_EQ(s->trailCostTxt->text, "100");
     EXPECT_EQ(CoinsHandler::GetCoins(), 0);
 }
 
@@ -156,10 +160,26 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     EXPECT_EQ(picture("Striker3_200")->GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_EQ(EventsNamed("Striker Bought"), (std::vector<std::string>{"Striker2_100", "Striker3_200"}));
 
-    Tap("StrikerGrid/Striker3_200");
+    // The last one bought is equipped; bought cells say "Owned" without a coin, the others keep
+    // their price.
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");
     EXPECT_TRUE(picture("Striker3_200")->transform()->GetChild(0)->gameObject()->activeSelf());
     EXPECT_FALSE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
+    auto label = [](const char* item) {
+        return GameObject::Find(std::string("StrikerGrid/") + item + "/PriceTag/Price")->GetComponent<engine::Text>()->text;
+    };
+    auto coinShown = [](const char* item) {
+        return GameObject::Find(std::string("StrikerGrid/") + item + "/PriceTag/Coin") != nullptr;
+    };
+    EXPECT_EQ(label("Striker2_100"), "Owned");
+    EXPECT_FALSE(coinShown("Striker2_100"));
+    EXPECT_EQ(label("Striker4_300"), "300");
+    EXPECT_TRUE(coinShown("Striker4_300"));
+    EXPECT_EQ(label("Striker1_Free"), "Free");
+    Tap("StrikerGrid/Striker2_100");  // an owned item is selected by a press
+    EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker2_100");
+    Tap("StrikerGrid/Striker3_200");
+    EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");
     // An owned, selected item pressed again is stored again.
     Tap("StrikerGrid/Striker3_200");
     EXPECT_EQ(PlayerPrefs::GetString("Selected_Striker"), "Striker3_200");

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "engine/Debug.h"
+#include "support/TempDir.h"
+#include "tools/promo-server/PromoServer.h"
 
 using nlohmann::json;
 using sdk::analytics::AnalyticsClient;
@@ -569,6 +571,52 @@ TEST_F(AnalyticsClientTest, WithoutADataFolderEventsAreStillSent) {
     client.LogEvent("memory only");
     ASSERT_TRUE(WaitFor([&] { return collector.Events().size() == 1; }));
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyticsClientTest, AnHttpsCollectorIsTrustedThroughTheExtraAuthorityOnly) {
+    testsupport::TempDir content, out;
+    promo::PromoServerOptions po;
+    po.contentDir = content.str();
+    po.outputDir = out.str();
+    po.keepAlive = false;
+    promo::PromoServer server(po);
+    ASSERT_TRUE(server.Start());
+    auto batches = [&] {
+        std::error_code ec;
+        std::vector<std::string> texts;
+        for (auto& f : fs::directory_iterator(out.path() / "analytics", ec)) {
+            std::ifstream in(f.path());
+            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    };
+    {
+        AnalyticsClient client(Fast(server.httpsUrl() + "/collect"));
+        ASSERT_TRUE(client.Start(kIosKey, kAndroidKey));
+        client.LogEvent("untrusted", {{"k", "v"}});
+        client.Flush();
+        std::this_thread::sleep_for(600ms);  // several tries at the fast retry pace
+        EXPECT_GT(client.PendingUploads(), 0u);
+        EXPECT_TRUE(batches().empty());
+    }
+    auto options = Fast(server.httpsUrl() + "/collect");
+    options.extraAuthorityFile = server.authorityFile();
+    // The handshake loads the system's authorities for every connection: slow in sanitizer builds.
+    options.connectTimeout = 20000ms;
+    options.requestTimeout = 30000ms;
+    AnalyticsClient client(options);
+    ASSERT_TRUE(client.Start(kIosKey, kAndroidKey));
+    client.LogEvent("trusted", {{"k", "v"}});
+    client.Flush();
+    ASSERT_TRUE(WaitFor([&] { return client.PendingUploads() == 0 && !batches().empty(); }, 60000ms));
+    std::string all;
+    for (auto& b : batches()) all += b;
+    EXPECT_NE(all.find("\"trusted\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"untrusted\""), std::string::npos) << "the earlier run's outbox goes too";
 }
 
 }  // namespace

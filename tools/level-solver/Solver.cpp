@@ -115,6 +115,17 @@ std::map<int, int> LevelsInFile() {
         if (it.key().rfind("Level", 0) != 0 || !ParseInt(it.key().substr(5), n) || n <= 0) continue;
         int sliders = 0;
         const Json& rec = it.value();
+        // Slider tiles count too: any tile record whose sprite names a slider.
+        if (rec.is_object() && !rec.empty()) {
+            const Json& layers = rec.begin().value();
+            if (layers.is_object() && !layers.empty())
+                for (const auto& layer : layers.begin().value())
+                    if (layer.is_object())
+                        for (const auto& tile : layer)
+                            if (tile.is_object() && tile.contains("SpriteName") && tile["SpriteName"].is_string() &&
+                                tile["SpriteName"].get_ref<const std::string&>().rfind("Slider", 0) == 0)
+                                ++sliders;
+        }
         if (rec.is_object() && rec.size() >= 2) {
             const Json& placement = std::next(rec.begin()).value();
             if (placement.is_object() && placement.size() >= 3) {

@@ -94,9 +94,7 @@ int main(int argc, char** argv) {
         s["VERSION_URL"] = base + "/versionInfo/Kestrun_Android.txt";
         s["VIDEO_XML_URL"] = base + "/xmlForThumbs/Kestrun_AndroidVideo.xml";
         s["FEEDBACK_URL"] = base + "/feedback/pp_feedback.php";
-        // The analytics SDK trusts the system's authorities only: its uploads use plain HTTP on
-        // the loopback.
-        s["ANALYTICS_COLLECTOR_URL"] = server.httpUrl() + "/collect";
+        s["ANALYTICS_COLLECTOR_URL"] = base + "/collect";
         if (options.https)
             s["WEB_EXTRA_CA_FILE"] = std::filesystem::absolute(server.authorityFile()).string();
         if (!engine::WriteFileDurably(settingsFile, s.dump(2) + "\n"))

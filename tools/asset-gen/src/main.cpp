@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "AppIcon.h"
 #include "ContactSheet.h"
 #include "Generator.h"
 
@@ -14,16 +15,17 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png]\n"
+                 "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png] [--icons DIR]\n"
                  "  --out DIR        write DIR/<name>.png for every sprite and DIR/manifest.json\n"
                  "  --sheet FILE     also write a contact sheet of all sprites\n"
-                 "  --preview FILE   also write a mock play screen built from the sprites\n");
+                 "  --preview FILE   also write a mock play screen built from the sprites\n"
+                 "  --icons DIR      also write the app icon as DIR/<n>x<n>/apps/io.kestrun.game.png\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, sheet, preview;
+    std::string out, sheet, preview, icons;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
             if (!value(sheet)) return 2;
         } else if (arg == "--preview") {
             if (!value(preview)) return 2;
+        } else if (arg == "--icons") {
+            if (!value(icons)) return 2;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
     bool ok = set.WriteTo(out, error);
     if (ok && !sheet.empty()) ok = assetgen::ContactSheet(set).SavePng(sheet, error);
     if (ok && !preview.empty()) ok = assetgen::BoardPreview(set).SavePng(preview, error);
+    if (ok && !icons.empty()) ok = assetgen::WriteAppIcons(set, icons, "io.kestrun.game", error);
     IMG_Quit();
     if (!ok) {
         std::fprintf(stderr, "asset-gen: error: %s\n", error.c_str());
