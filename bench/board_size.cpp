@@ -30,15 +30,16 @@ fs::path MakeBoard(int tiles) {
         for (int x = 0; x < side && n < tiles; ++x, ++n) {
             // Wall rings of 3x3 cells around single floor cells: one outline per ring.
             const bool wall = (x % 4 != 1) || (y % 4 != 1);
-            layer += (n ? ",\"t" : "\"t") + std::to_string(n) + "\":{\"Position\":[" + std::to_string(x) + "," +
-                     std::to_string(y) + ",0],\"SpriteName\":\"" + (wall ? "Wall_Cyan" : "Floor_Cyan") + "\"}";
+            layer += (n ? ",\"t" : "\"t") + std::to_string(n) + "\":{\"Position\":[" + std::to_string(x) +
+                     "," + std::to_string(y) + ",0],\"SpriteName\":\"" + (wall ? "Wall_Cyan" : "Floor_Cyan") +
+                     "\"}";
         }
     layer += "}";
     const std::string placement =
         R"({"StrikerPosition":[1.5,1.5,0],"TargetPosition":[5.5,5.5,0],"ObstacleArr":{"a":{},"b":{}},)"
         R"("CameraSize":10,"GridPosition":[0,0,0],"GridRotation":[0,0,0],"GridScale":[1,1,1]})";
-    fs::path folder = fs::temp_directory_path() /
-                      ("kestrun-board-bench-" + std::to_string(tiles) + "-" + std::to_string(std::random_device{}()));
+    fs::path folder = fs::temp_directory_path() / ("kestrun-board-bench-" + std::to_string(tiles) + "-" +
+                                                   std::to_string(std::random_device{}()));
     fs::create_directories(folder / "Json");
     std::ofstream(folder / "Json" / "save.json")
         << "{\"Level1\":{\"tiles\":{\"layers\":{\"l\":" << layer << "}},\"placement\":" << placement << "}}";
@@ -67,9 +68,9 @@ void BM_LoadBoardOfTiles(benchmark::State& state) {
     }
     state.counters["tiles"] = tiles;
     // Seconds per tile: flat when the load is linear.
-    state.counters["per_tile"] = benchmark::Counter(static_cast<double>(tiles),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_tile"] =
+        benchmark::Counter(static_cast<double>(tiles),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

@@ -43,9 +43,9 @@ class InOrderBuilder {
   private:
     using Member = std::pair<std::string, OrderedJson>;
     struct Open_ {
-        OrderedJson* value;                                  // where the container goes
+        OrderedJson* value;  // where the container goes
         bool isObject = false;
-        std::vector<Member> members;                         // objects: filled here, moved in at the end
+        std::vector<Member> members;                        // objects: filled here, moved in at the end
         std::unordered_map<std::string, std::size_t> keys;  // objects: member index by key
     };
 

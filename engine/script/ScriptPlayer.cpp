@@ -144,6 +144,9 @@ void ScriptPlayer::Start(const ScriptCommand& c, int index, long f) {
             auto drag = std::make_shared<DragCursor>();
             drag->points = std::move(pts);
             drag->segmentFrames = c.segmentFrames;
+            // A command made in code may give frames for more segments than it has points.
+            if (drag->segmentFrames.size() + 1 > drag->points.size())
+                drag->segmentFrames.resize(drag->points.size() - 1);
             drag->pointerId = id;
             drag->frame = f;
             StepDrag(drag, index, f);

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -47,14 +47,18 @@ struct GameRun {
 };
 
 // Starts the game headless on `data`, playing `level` from its stored one-shot solution.
-GameRun Start(const fs::path& data, const fs::path& logFile, int level, const std::vector<std::string>& env = {},
-          int frames = 240) {
+GameRun Start(const fs::path& data, const fs::path& logFile, int level,
+              const std::vector<std::string>& env = {}, int frames = 240) {
     char name[32];
     std::snprintf(name, sizeof name, "level%02d.script", level);
-    std::vector<std::string> args = {KESTRUN_GAME_BINARY, "--headless", "--data-dir", data.string(),
-                                     "--scene", "PlayScene", "--level", std::to_string(level),
-                                     "--script", std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/" + name,
-                                     "--frames", std::to_string(frames), "--log-level", "debug"};
+    std::vector<std::string> args = {
+        KESTRUN_GAME_BINARY, "--headless",
+        "--data-dir",        data.string(),
+        "--scene",           "PlayScene",
+        "--level",           std::to_string(level),
+        "--script",          std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/" + name,
+        "--frames",          std::to_string(frames),
+        "--log-level",       "debug"};
     std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                             // An address-sanitized game accepts the library.
                                             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
@@ -141,7 +145,8 @@ TEST(Durability, KillsOfTheGameWhilePlayingNeverLoseAReportedSave) {
         GameRun run = Start(data, dir.path() / "game.log", level);
         ASSERT_GT(run.pid, 0);
         // Anywhere from before the first save to after the last (a run takes about 0.1 s).
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(rng)));
         const bool killed = ::kill(run.pid, SIGKILL) == 0;
         const int status = Wait(run);
         if (status == -SIGKILL) ++kills;
@@ -149,8 +154,8 @@ TEST(Durability, KillsOfTheGameWhilePlayingNeverLoseAReportedSave) {
             ASSERT_EQ(status, 0) << Slurp(run.log);
         }
         acknowledged = std::max(acknowledged, LastAcknowledgedKeys(run.log));
-        ExpectProgressHolds(data, acknowledged, "after run " + std::to_string(i) + " (level " +
-                                                     std::to_string(level) + ")");
+        ExpectProgressHolds(data, acknowledged,
+                            "after run " + std::to_string(i) + " (level " + std::to_string(level) + ")");
         if (status == 0) {
             EXPECT_EQ(StoredStars(data, level), 3) << "a finished run saved its level";
         }
@@ -200,8 +205,8 @@ TEST(Durability, AFullDiskOrAReadOnlyFolderLosesNothingAndIsTold) {
         const std::string saved = Slurp(data / "prefs.json");
 
         GameRun failing = Start(data, dir.path() / "failing.log", 2,
-                            {"LD_PRELOAD=" KESTRUN_FAILING_DISK, "KESTRUN_FAIL_DIR=" + data.string(),
-                             std::string("KESTRUN_FAIL_MODE=") + mode});
+                                {"LD_PRELOAD=" KESTRUN_FAILING_DISK, "KESTRUN_FAIL_DIR=" + data.string(),
+                                 std::string("KESTRUN_FAIL_MODE=") + mode});
         EXPECT_EQ(Wait(failing), 0) << Slurp(failing.log);
         EXPECT_TRUE(Mentions(failing.log, "PlayerPrefs: cannot save")) << Slurp(failing.log);
         EXPECT_TRUE(Mentions(failing.log, kTold)) << Slurp(failing.log);

@@ -43,7 +43,8 @@ engine::Engine& Game() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Engine& engine = Game();
     {
-        std::ofstream out(fuzz::Scratch() / "data" / "Json" / "save.json", std::ios::binary | std::ios::trunc);
+        std::ofstream out(fuzz::Scratch() / "data" / "Json" / "save.json",
+                          std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     // The level file's index notices a changed file by its size and time, which two inputs a

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(scheme != std::string::npos, "a scheme");
     const size_t start = scheme + 3;
     const size_t end = url.find_first_of("/?#", start);
-    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string authority =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     fuzz::Require(!authority.empty(), "a host");
     fuzz::Require(authority.find('@') == std::string::npos, "no user information");
     return 0;

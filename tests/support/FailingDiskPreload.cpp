@@ -68,6 +68,12 @@ F Next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
+// The mode argument, present only when a file may be created.
+mode_t ModeOf(int flags, va_list& ap) {
+    const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return creates ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+}
+
 int Refuse() {
     errno = EROFS;
     return -1;
@@ -86,37 +92,45 @@ ssize_t write(int fd, const void* data, size_t size) {
     return real(fd, data, size);
 }
 
-#define KESTRUN_OPEN(name, ...)                                                        \
-    int name(__VA_ARGS__, int flags, ...) {                                            \
-        mode_t mode = 0;                                                               \
-        if (flags & (O_CREAT | O_TMPFILE)) {                                           \
-            va_list ap;                                                                \
-            va_start(ap, flags);                                                       \
-            mode = static_cast<mode_t>(va_arg(ap, int));                               \
-            va_end(ap);                                                                \
-        }
-
-KESTRUN_OPEN(open, const char* path)
+int open(const char* path, int flags, ...) {
     static auto real = Next<int (*)(const char*, int, ...)>("open");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
     if (Mode("readonly") && Writes(flags) && Inside(path)) return Refuse();
     return real(path, flags, mode);
 }
-KESTRUN_OPEN(open64, const char* path)
+
+int open64(const char* path, int flags, ...) {
     static auto real = Next<int (*)(const char*, int, ...)>("open64");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
     if (Mode("readonly") && Writes(flags) && Inside(path)) return Refuse();
     return real(path, flags, mode);
 }
-KESTRUN_OPEN(openat, int dirfd, const char* path)
+
+int openat(int dirfd, const char* path, int flags, ...) {
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
     if (Mode("readonly") && Writes(flags) && Inside(AtPath(dirfd, path))) return Refuse();
     return real(dirfd, path, flags, mode);
 }
-KESTRUN_OPEN(openat64, int dirfd, const char* path)
+
+int openat64(int dirfd, const char* path, int flags, ...) {
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
     if (Mode("readonly") && Writes(flags) && Inside(AtPath(dirfd, path))) return Refuse();
     return real(dirfd, path, flags, mode);
 }
-#undef KESTRUN_OPEN
 
 int rename(const char* from, const char* to) {
     static auto real = Next<int (*)(const char*, const char*)>("rename");
