@@ -82,7 +82,8 @@ void DiagnosticsOverlay::BeginFrame() {
     frameStart_ = now;
     cpuStart_ = cpu;
     // Real time, or frames for runs faster than real time (headless screenshots).
-    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds || ++framesSinceRefresh_ >= kRefreshFrames) {
+    if (lastRefresh_ < 0 || now - lastRefresh_ >= kRefreshSeconds ||
+        ++framesSinceRefresh_ >= kRefreshFrames) {
         Refresh();
         lastRefresh_ = now;
         framesSinceRefresh_ = 0;
@@ -93,6 +94,12 @@ void DiagnosticsOverlay::EndFrame() {
     if (!enabled_ || frameStart_ < 0) return;
     workMs_ = (Now() - frameStart_) * 1000.0;
     text_.Evict(++overlayFrame_, 8);
+}
+
+double DiagnosticsOverlay::SecondsUntilChange() const {
+    if (!enabled_) return EngineSystem::SecondsUntilChange();
+    if (lastRefresh_ < 0) return 0;
+    return std::max(0.0, kRefreshSeconds - (Now() - lastRefresh_));
 }
 
 void DiagnosticsOverlay::OnSceneUnloading(Scene&) {

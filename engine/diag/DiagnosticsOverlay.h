@@ -54,6 +54,9 @@ class DiagnosticsOverlay : public EngineSystem {
 
     void BeginFrame() override;
     void EndFrame() override;
+    /// Off: never (F3 is input). On: the time to its next refresh, so an idle window still shows
+    /// live figures four times a second.
+    double SecondsUntilChange() const override;
     void OnSceneUnloading(Scene& scene) override;
 
   private:

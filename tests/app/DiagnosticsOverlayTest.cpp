@@ -119,6 +119,7 @@ TEST(DiagnosticsOverlay, F3SwitchesItAndOffTheFrameIsThatOfARunWithout) {
     EXPECT_FALSE(overlay->enabled());
     EXPECT_TRUE(overlay->lines().empty());
     EXPECT_EQ(CornerChecksum(session), plain[0]);
+    EXPECT_GT(overlay->SecondsUntilChange(), 1e9);  // off, it never keeps an idle window awake
 
     input->InjectKey(engine::KeyCode::F3, true);
     session.Step();
@@ -126,6 +127,8 @@ TEST(DiagnosticsOverlay, F3SwitchesItAndOffTheFrameIsThatOfARunWithout) {
     EXPECT_TRUE(overlay->enabled());
     EXPECT_FALSE(overlay->lines().empty());
     EXPECT_NE(CornerChecksum(session), plain[1]);
+    // On, an idle window wakes for its next refresh.
+    EXPECT_LE(overlay->SecondsUntilChange(), engine::DiagnosticsOverlay::kRefreshSeconds);
 
     session.Step();
     input->InjectKey(engine::KeyCode::F3, true);
