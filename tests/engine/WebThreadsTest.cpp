@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/net/WebRequest.h"
+#include "support/LocalServer.h"
 #include "support/TempDir.h"
 #include "tools/promo-server/PromoServer.h"
 
@@ -19,12 +20,7 @@ TEST(Threads, ManyTransfersFinishOrAreDroppedWhileTheWorkerRuns) {
     Engine engine;
     testsupport::TempDir content, out;
     std::ofstream(content.file("a.txt")) << std::string(50000, 'a');
-    promo::PromoServerOptions options;
-    options.contentDir = content.str();
-    options.outputDir = out.str();
-    options.https = false;
-    options.keepAlive = false;
-    promo::PromoServer server(options);
+    promo::PromoServer server(testsupport::PlainServerOptions(content, out));
     ASSERT_TRUE(server.Start());
 
     std::vector<WebRequest> kept;

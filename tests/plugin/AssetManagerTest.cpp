@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "plugin/PluginManager.h"
 #include "support/BundleFiles.h"
+#include "support/LocalServer.h"
 #include "tools/promo-server/PromoServer.h"
 
 using namespace std::chrono_literals;
@@ -28,12 +29,7 @@ class AssetManagerTest : public testsupport::HubFixture {
         testsupport::WriteZip(content.file("packs/pack"), testsupport::AssetBundleFiles("pack"));
         testsupport::WriteZip(content.file("packs/levels"), testsupport::SceneBundleFiles());
         std::ofstream(content.file("packs/broken"), std::ios::binary) << "PK\x03\x04 not really";
-        promo::PromoServerOptions options;
-        options.contentDir = content.str();
-        options.outputDir = out.str();
-        options.https = false;
-        options.keepAlive = false;
-        server = std::make_unique<promo::PromoServer>(options);
+        server = std::make_unique<promo::PromoServer>(testsupport::PlainServerOptions(content, out));
         std::string why;
         ASSERT_TRUE(server->Start(&why)) << why;
         hub = StartHub();

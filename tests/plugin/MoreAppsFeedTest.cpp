@@ -18,6 +18,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "plugin/HubFixture.h"
 #include "support/LogCapture.h"
+#include "support/LocalServer.h"
 #include "tools/promo-server/PromoServer.h"
 
 using engine::PlayerPrefs;
@@ -28,15 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 // Every file under root, as paths relative to it.
 std::set<std::string> FilesUnder(const fs::path& root) {
@@ -68,12 +62,7 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
         SetFeed(kFeed);
         for (const char* name : {"a", "b", "c", "i1", "i2"})
             WriteText(content.path() / "thumbs" / (name + std::string(".png")), name);
-        promo::PromoServerOptions options;
-        options.contentDir = content.str();
-        options.outputDir = out.str();
-        options.https = false;
-        options.keepAlive = false;
-        server = std::make_unique<promo::PromoServer>(options);
+        server = std::make_unique<promo::PromoServer>(testsupport::PlainServerOptions(content, out));
         std::string why;
         ASSERT_TRUE(server->Start(&why)) << why;
     }

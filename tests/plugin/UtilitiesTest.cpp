@@ -13,6 +13,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "plugin/HubFixture.h"
 #include "support/LogCapture.h"
+#include "support/LocalServer.h"
 #include "tools/promo-server/PromoServer.h"
 
 using OrvoPlugin::Utilities;
@@ -21,15 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 // What a callback received: how often, and the request's text and error (nothing = nullptr).
 struct Received {
@@ -57,12 +51,7 @@ class UtilitiesTest : public testsupport::HubFixture {
         WriteText(content.path() / "feeds/moreApps.xml", "<LOAD>server</LOAD>");
         WriteText(content.path() / "probe.txt", "ok");
         WriteText(packaged.path() / "feeds/moreApps.xml", "<LOAD>packaged</LOAD>");
-        promo::PromoServerOptions options;
-        options.contentDir = content.str();
-        options.outputDir = out.str();
-        options.https = false;
-        options.keepAlive = false;
-        server = std::make_unique<promo::PromoServer>(options);
+        server = std::make_unique<promo::PromoServer>(testsupport::PlainServerOptions(content, out));
         std::string why;
         ASSERT_TRUE(server->Start(&why)) << why;
         hub = StartHub();
