@@ -33,11 +33,7 @@ class DialogsTest : public testsupport::ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
-    }
-    void TearDown() override {
-        engine::Application::SetOpenURLHandler({});
-        ShellFixture::TearDown();
+        CaptureOpenedUrls();
     }
     OrvoPlugin::UI::UIManager& UI() { return *OrvoPlugin::PluginManager::Instance()->ui(); }
     template <class T>
@@ -45,7 +41,6 @@ class DialogsTest : public testsupport::ShellFixture {
         GameObject* go = GameObject::Find(object);
         return go ? go->GetComponent<T>() : nullptr;
     }
-    std::vector<std::string> opened;
     std::string LabelText(const std::string& path) {
         GameObject* go = GameObject::Find(path);
         auto* text = go ? go->GetComponent<engine::Text>() : nullptr;

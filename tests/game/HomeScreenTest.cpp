@@ -19,17 +19,12 @@ class HomeScreenTest : public testsupport::ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
-    }
-    void TearDown() override {
-        engine::Application::SetOpenURLHandler({});
-        ShellFixture::TearDown();
+        CaptureOpenedUrls();
     }
     HomeScreenHandler* Home() {
         return GameObject::Find("HomeScreenHandler")->GetComponent<HomeScreenHandler>();
     }
     GameManager* Manager() { return GameObject::Find("GameManager")->GetComponent<GameManager>(); }
-    std::vector<std::string> opened;
 };
 
 TEST_F(HomeScreenTest, ThePrivacyPopUpReturnsUntilThePlayerAgrees) {

@@ -42,6 +42,7 @@ class ShellFixture : public ::testing::Test {
         engine::PlayerPrefs::Open(dir.file("prefs.json"));
     }
     void TearDown() override {
+        engine::Application::SetOpenURLHandler({});
         if (engine) engine->Shutdown();
         engine.reset();
         engine::PlayerPrefs::Close();
@@ -71,6 +72,11 @@ class ShellFixture : public ::testing::Test {
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine->Frame(1.f / 60.f);
     }
+    /// Addresses handed to the system from now on go to `opened` instead.
+    void CaptureOpenedUrls() {
+        engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
+    }
+    std::vector<std::string> opened;
     std::string ActiveScene() const { return engine->activeScene()->name(); }
     engine::InputSystem& Input() { return *engine->GetSystem<engine::InputSystem>(); }
 

@@ -2,10 +2,13 @@
 // A fresh engine with the hub's first scene, a private data folder and the hub's Log lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Application.h"
@@ -43,6 +46,16 @@ class HubFixture : public ::testing::Test {
     }
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine->Frame(1.f / 60.f);
+    }
+    /// Frames until the predicate holds (a safety limit of 30 s of real time, not a timing check).
+    bool RunUntil(const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     /// The records of a JSON Lines file in the analytics folder; nothing when it does not exist.

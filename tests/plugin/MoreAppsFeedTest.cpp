@@ -111,15 +111,6 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
         }(thumb, done));
         EXPECT_TRUE(RunUntil([&] { return done; }));
     }
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
     // A port nothing listens on: a server started and stopped.
     int ClosedPort() {
         promo::PromoServerOptions options;

@@ -70,16 +70,6 @@ class UtilitiesTest : public testsupport::HubFixture {
         engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::NotReachable);
     }
 
-    /// Frames until the predicate holds (a safety limit only).
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
     Received Fetch(const std::string& path, const std::string& serverBase = "") {
         Received got;
         Utilities::GetDataFromCacheOrInternetOrAssets(serverBase.empty() ? server->httpUrl() : serverBase,
