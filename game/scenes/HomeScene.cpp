@@ -22,6 +22,7 @@
 #include "game/scenes/DialogTemplates.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreApps.h"
 
 namespace game {
 
@@ -171,6 +172,8 @@ void HomeScene::Build(engine::Scene& scene) {
     // --- Title, Play and the store.
     GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
     engine::Transform* root = canvas->transform();
+    // The more-apps thumbnail of the publisher's feed, in the top-right corner left free for it.
+    canvas->AddComponent<OrvoPlugin::MoreApps::MoreApps>();
     W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 200}, W::kCyan);
     W::Label("Tagline", root, "neon trick shots", 46, {0.5f, 1}, {0, -755}, {900, 70}, W::kMuted);
     W::PillButton("PlayButton", root, "PLAY", "IconPlay", {0.5f, 0.5f}, {0, -330}, {600, 190}, W::kCyan,
