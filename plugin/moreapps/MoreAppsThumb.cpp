@@ -22,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/bundle/Bundle.h"
 #include "engine/input/Screen.h"
+#include "engine/net/UrlGuard.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/SpriteLibrary.h"
@@ -160,17 +161,10 @@ engine::SpritePtr PictureSprite(const std::string& path, std::pair<int, int> siz
     return sprite;
 }
 
-// Only http and https addresses are ever loaded into the in-app browser: printable ASCII, a
-// host, no user information.
+// Only web pages are loaded into the in-app browser: the app's URL guard with http or https.
 bool IsWebAddress(const std::string& url) {
-    std::string lower = Lower(url.substr(0, 8));
-    size_t start = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
-    if (start == 0 || url.size() > 2048) return false;
-    if (!std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '\\'; }))
-        return false;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    return !authority.empty() && authority.find('@') == std::string::npos;
+    const std::string scheme = Lower(url.substr(0, 8));
+    return (scheme.rfind("https://", 0) == 0 || scheme.rfind("http://", 0) == 0) && engine::IsOpenableUrl(url);
 }
 
 // Every occurrence of `what` taken out of text, left to right, as one pass.

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -149,11 +150,11 @@ class MoreAppsDisplayTest : public testsupport::HubFixture {
     /// Frames until every request to the server has been answered and handed over.
     void Settle() {
         for (int i = 0; i < 3; ++i) {
-            int before = server->RequestCount();
+            int before = server->TotalRequests();
             Frame(20);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Frame(20);
-            if (server->RequestCount() == before) break;
+            if (server->TotalRequests() == before) break;
         }
     }
     std::vector<DesktopOrvoPlugin::RecordedCall> Calls(const std::string& method) const {
@@ -199,8 +200,8 @@ TEST_F(MoreAppsDisplayTest, ThumbnailSitsInItsCornerAsAFractionOfTheScreenHeight
     Start(1080, 1920);
     ASSERT_TRUE(UntilShown());
     engine::GameObject* button = thumb->moreAppButton.Get();
-    EXPECT_EQ(button->name(), "MoreApps");
-    EXPECT_EQ(button->transform()->parent()->gameObject()->name(), "Canvas");
+    EXPECT_EQ(button->name, "MoreApps");
+    EXPECT_EQ(button->transform()->parent()->gameObject()->name, "Canvas");
     engine::RectTransform* rect = ButtonRect();
     EXPECT_EQ(rect->sizeDelta(), (Vec2{384, 384}));  // 0.2 x 1920
     EXPECT_EQ(rect->anchoredPosition(), (Vec2{0, 0}));
@@ -547,7 +548,7 @@ TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
         engine::Transform* canvas = Find("Canvas")->transform();
         engine::Transform* strip = nullptr;
         for (int i = 0; i < canvas->childCount(); ++i)
-            if (canvas->GetChild(i)->gameObject()->name() == "Background") strip = canvas->GetChild(i);
+            if (canvas->GetChild(i)->gameObject()->name == "Background") strip = canvas->GetChild(i);
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(strip->gameObject()->activeSelf(), c.shown);
         if (c.pictures < 0) continue;
@@ -560,6 +561,67 @@ TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
         }
         EXPECT_EQ(pictures, c.pictures);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The browser asks from a thread of its own while the game keeps framing: the decisions, the
+// analytics events and the close hand-off stay consistent (and ThreadSanitizer sees no race).
+class RedirectFromTheBrowserThread : public MoreAppsDisplayTest {
+  public:
+    void Run() {
+        SetUp();
+        if (!HasFatalFailure()) Body();
+        TearDown();
+    }
+
+  private:
+    void TestBody() override {}
+    void Body() {
+        Start();
+        ASSERT_TRUE(UntilShown());
+        thumb->OpenWebView();
+        auto loads = Calls("loadWebView");
+        ASSERT_FALSE(loads.empty());
+        std::shared_ptr<sdk::android::JavaProxy> callback = loads.back().args.back().AsProxy();
+        const std::string store = "https://promo.play.google.com/store/apps/details?id=io.orvo.wavesurf";
+        const std::string page = server->httpUrl() + "/pages/starfall.html";
+        const std::string back = server->httpUrl() + "/pages/back.html";
+        constexpr int kAsks = 300;
+
+        std::atomic<bool> done{false};
+        std::vector<std::string> answers;
+        std::thread browser([&] {
+            for (int i = 0; i < kAsks; ++i) {
+                const std::string& url = i % 3 == 0 ? store : i % 3 == 1 ? page : back;
+                JavaValue answer = callback->Invoke("redirectURL", {JavaValue(url)});
+                answers.push_back(answer.isNull() ? "null" : answer.AsString());
+            }
+            done = true;
+        });
+        while (!done) Frame();
+        browser.join();
+        Settle();
+
+        for (int i = 0; i < kAsks; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(answers[static_cast<size_t>(i)], i % 3 == 1 ? page : "null");
+        }
+        EXPECT_EQ(EventCount("MoreApps_Redirect"), kAsks);
+        // Every store link that was handed over is the cleaned one; at least the last close opened it.
+        ASSERT_FALSE(opened.empty());
+        for (const std::string& url : opened)
+            EXPECT_EQ(url, "https://play.google.com/store/apps/details?id=io.orvo.wavesurf");
+        EXPECT_FALSE(thumb->canShow());
+        EXPECT_FALSE(thumb->moreAppsClose.load());
+        EXPECT_TRUE(UntilShown());
+    }
+};
+
+TEST(Threads, MoreAppsRedirectsFromTheBrowserThreadWhileTheGameFrames) {
+    RedirectFromTheBrowserThread().Run();
 }
 
 }  // namespace
