@@ -723,6 +723,9 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
     auto* background = rect->gameObject()->AddComponent<engine::Image>();
     background->sprite = engine::SpriteLibrary::Get("panel_moreApps");
     background->type = engine::Image::Type::Sliced;
+    // One picture pixel of the rounded ends to one canvas unit, whatever the sprite's density.
+    if (background->sprite && background->sprite->pixelsPerUnit > 0)
+        background->pixelsPerUnitMultiplier = 100.f / background->sprite->pixelsPerUnit;
     background->color = {1, 1, 1, 0.5f};
     rect->SetAnchors({0.5f, 0}, {0.5f, 0});
     rect->SetPivot({0.5f, 0});
@@ -751,7 +754,10 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
         engine::WeakRef<engine::GameObject> slotRef(slot->gameObject());
         const std::string name = SafeFileName(entry.buttonDownloadLink);
         if (!IsFilePresent(name, ThumbsFolder())) continue;
-        const std::string file = ThumbsFolder() + "/" + name;
+        // A file address names an absolute path (the data folder may be given relative).
+        std::error_code absError;
+        fs::path absolute = fs::absolute(ThumbsFolder() + "/" + name, absError);
+        const std::string file = absError ? ThumbsFolder() + "/" + name : absolute.lexically_normal().string();
         engine::WebRequest read = engine::WebRequest::GetAppFile(engine::WebRequest::FileUrl(file));
         read.SetMaxBodyBytes(kMaxImageBytes);
         co_await read.SendWebRequest();
