@@ -11,8 +11,6 @@
 #include "game/CoinsHandler.h"
 #include "game/GameTexts.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
 
 namespace {
 

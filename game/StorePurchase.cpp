@@ -7,8 +7,7 @@
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
+#include "game/Services.h"
 
 namespace {
 
@@ -55,10 +54,8 @@ bool StorePurchase::CompletePurchase(const std::string& item, const char* storeN
     }
     pendingItem_.clear();
     CoinsHandler::DebitCoins(purchaseCost);
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics())
-        hub->analytics()->LogEvent(Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
-                                   {"Action", item});
+    Services::LogEvent(Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
+                       {"Action", item});
     UpdatePurchase(purchaseCategory, item);
     return true;
 }

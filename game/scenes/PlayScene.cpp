@@ -33,13 +33,12 @@
 #include "game/LevelSelector.h"
 #include "game/Obstacle.h"
 #include "game/SceneSwitch.h"
+#include "game/Services.h"
 #include "game/PlayAreaFit.h"
 #include "game/ShockWaveHandler.h"
 #include "game/Zoom_Pan.h"
 #include "game/scenes/Prefabs.h"
 #include "game/speedController.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
 
 namespace game {
 
@@ -413,10 +412,7 @@ namespace {
 // the board: it is hidden while a level is played (the level list and the store show it again).
 class HideBannerDuringPlay : public engine::Behaviour {
 public:
-    void Start() override {
-        if (auto* hub = OrvoPlugin::PluginManager::Instance())
-            if (auto* ads = hub->adManager()) ads->HideBannerAd();
-    }
+    void Start() override { Services::HideBanner(); }
 };
 
 
