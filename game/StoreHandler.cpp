@@ -39,20 +39,7 @@ std::string StoreHandler::CurrentItem(const std::string& category) const {
 }
 
 void StoreHandler::Purchase(const std::string& category) {
-    std::string item = CurrentItem(category);
-    if (item.empty()) return;
-    bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
-    if (owned) {
-        SetSelected(category, item);
-        return;
-    }
-    std::optional<int> price = Catalogue::Price(item);
-    if (!price) return;  // an item without a numeric price cannot be bought
-    if (CoinsHandler::CanBuy(*price)) {
-        ShowPurchaseConfirmationPanel(category, *price);
-    } else {
-        ShowPurchaseFailed();
-    }
+    StartPurchase(category, CurrentItem(category));
 }
 
 void StoreHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {

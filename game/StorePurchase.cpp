@@ -22,6 +22,22 @@ void SetActive(engine::GameObject* go, bool value) {
 
 }  // namespace
 
+void StorePurchase::StartPurchase(const std::string& category, const std::string& item) {
+    if (item.empty()) return;
+    const bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
+    if (owned) {
+        SetSelected(category, item);
+        return;
+    }
+    std::optional<int> price = Catalogue::Price(item);
+    if (!price) return;  // an item without a numeric price cannot be bought
+    if (CoinsHandler::CanBuy(*price)) {
+        OpenConfirmation(category, *price, item);
+    } else {
+        ShowPurchaseFailed();
+    }
+}
+
 void StorePurchase::OpenConfirmation(const std::string& category, int cost, const std::string& item) {
     purchaseCategory = category;
     purchaseCost = cost;
