@@ -34,6 +34,7 @@
 #include "engine/script/ScriptRecorder.h"
 #include "engine/ui/InstallUI.h"
 #include "game/JsonSet_.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
 
@@ -89,6 +90,7 @@ void InstallUrlGuard(bool headless) {
 
 AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
+    engine::Application::SetProduct(game::KestrunProduct());
     engine::Application::ResetRunState();
     engine::Application::SetSystemLanguage(options.language);
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
@@ -178,7 +180,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
     if (!options.headless || !options.screenshot.empty()) {
         auto display = std::make_unique<engine::Display>();
         std::string why;
-        if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
+        if (display->Open(options.width, options.height, engine::Application::product().windowTitle, options.headless,
+                          &why)) {
             engine::Display* d = engine_->AddSystem(std::move(display));
             engine_->AddSystem(std::make_unique<engine::RenderSystem>(*d));
         } else if (options.headless) {

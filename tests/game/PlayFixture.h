@@ -25,6 +25,7 @@
 #include "engine/ui/PointerEventData.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "support/TempDir.h"
 
@@ -36,6 +37,7 @@ class PlayRun {
     /// level: the level to open; withHub: build the first scene too (service hub and sound).
     explicit PlayRun(int level, bool withHub = false, const std::string& dataDir = "") {
         data_ = dataDir.empty() ? temp_.str() : dataDir;
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::SetPersistentDataPath(data_);
         engine::PlayerPrefs::Close();
         engine::PlayerPrefs::Open(data_ + "/prefs.json");

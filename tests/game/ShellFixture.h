@@ -26,6 +26,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InstallUI.h"
 #include "engine/ui/RectTransform.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
@@ -37,6 +38,7 @@ namespace testsupport {
 class ShellFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::SetPersistentDataPath(dir.str());
         engine::PlayerPrefs::Close();
         engine::PlayerPrefs::Open(dir.file("prefs.json"));

@@ -41,6 +41,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InstallUI.h"
 #include "game/LevelInfo.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "tools/level-solver/Gesture.h"
@@ -85,6 +86,7 @@ class LevelRun {
              engine::LogLevel logLevel = engine::LogLevel::Error)
         : level_(level) {
         engine::Debug::SetLevel(logLevel);
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
         engine::Application::SetPersistentDataPath(dataDir);
         if (!engine::EnsureDirectory(dataDir)) {
