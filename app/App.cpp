@@ -136,7 +136,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
         if (!options.headless || !options.screenshot.empty()) {
             auto display = std::make_unique<engine::Display>();
             std::string why;
-            if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
+            if (display->Open(options.width, options.height, engine::Application::product().windowTitle,
+                              options.headless, &why)) {
                 engine::Display* d = engine.AddSystem(std::move(display));
                 engine.AddSystem(std::make_unique<engine::RenderSystem>(*d));
             } else if (options.headless) {

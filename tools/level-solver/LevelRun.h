@@ -34,6 +34,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/GameStart.h"
 #include "game/LevelInfo.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "tools/level-solver/Gesture.h"
 
@@ -77,6 +78,7 @@ class LevelRun {
              engine::LogLevel logLevel = engine::LogLevel::Error)
         : level_(level) {
         engine::Debug::SetLevel(logLevel);
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
         kestrun::StartOptions start;
         start.dataDir = dataDir;
