@@ -71,6 +71,10 @@ enum Index {
     kSettingCount
 };
 
+std::string StorePageUrl() {
+    return "https://play.google.com/store/apps/details?id=" + engine::Application::identifier();
+}
+
 std::array<Setting, kSettingCount>& Table() {
     static std::array<Setting, kSettingCount> table = {{
         {"ANALYTICS_KEY_ANDROID", Kind::Key, "KESTRUNANDROID0KEY01", {}},
@@ -78,10 +82,7 @@ std::array<Setting, kSettingCount>& Table() {
         {"SERVER_URL", Kind::Url, kPublisherServer, {}},
         {"XML_URL", Kind::Url, std::string(kPromoServer) + "/xmlForThumbs/Kestrun_Android.xml", {}},
         {"VERSION_URL", Kind::Url, std::string(kPromoServer) + "/versionInfo/Kestrun_Android.txt", {}},
-        {"APP_STORE_URL",
-         Kind::Url,
-         "https://play.google.com/store/apps/details?id=" + engine::Application::identifier(),
-         {}},
+        {"APP_STORE_URL", Kind::Url, StorePageUrl(), {}},
         {"VIDEO_XML_URL",
          Kind::Url,
          std::string(kPromoRegional) + "/xmlForThumbs/Kestrun_AndroidVideo.xml",
@@ -318,6 +319,8 @@ engine::WebSettings OrvoPluginConfig::WebRequestSettings() {
 }
 
 void OrvoPluginConfig::ResetToDefaults() {
+    // The store page follows the product the app has set for this start.
+    Table()[kAppStoreUrl].fallback = StorePageUrl();
     for (auto& s : Table()) s.value = s.fallback;
 }
 
