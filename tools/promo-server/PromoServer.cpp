@@ -139,6 +139,7 @@ void PromoServer::Install(httplib::Server& server, bool tls) {
     } else {
         server.set_keep_alive_max_count(1);
     }
+    if (!options_.bundlesDir.empty()) server.set_mount_point("/bundles", options_.bundlesDir);
     server.set_mount_point("/", options_.contentDir);
     for (auto& [ext, type] :
          std::map<std::string, std::string>{{"xml", "application/xml"}, {"txt", "text/plain"}})

@@ -18,7 +18,10 @@ done
 mkdir -p "$out/data"
 rm -f "$out/settings.json"
 
-"$server" --content "$root/resources/promo" --out "$out" --settings "$out/settings.json" &
+# The level packs the build made are served under /bundles/ (a build without them serves none).
+bundles=()
+[ -d "$build/bundles" ] && bundles=(--bundles "$build/bundles")
+"$server" --content "$root/resources/promo" "${bundles[@]}" --out "$out" --settings "$out/settings.json" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 
