@@ -67,16 +67,10 @@ void InstallSystems(engine::Engine& engine, const Options& options) {
 }
 }  // namespace
 
-// --- Opening addresses with the system (the shell's URL guard): IsOpenableUrl is in UrlGuard.cpp.
+// --- Opening addresses with the system: Application::OpenURL has already applied the URL guard.
 namespace {
-void InstallUrlGuard(bool headless) {
+void InstallUrlOpener(bool headless) {
     engine::Application::SetOpenURLHandler([headless](const std::string& url) {
-        if (!IsOpenableUrl(url)) {
-            std::string shown;
-            for (unsigned char c : url.substr(0, 200)) shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-            engine::Debug::LogWarning("OpenURL refused '" + shown + "': only http, https and market addresses are opened");
-            return;
-        }
         if (headless) {
             engine::Debug::Log("OpenURL (headless run, not opened): " + url);
             return;
@@ -144,7 +138,7 @@ AppSession::AppSession(const Options& options) : options_(options) {
         engine::Random::InitState(kHeadlessSeed);
     }
     InstallSystems(*engine_, options);
-    InstallUrlGuard(options.headless);
+    InstallUrlOpener(options.headless);
 
     // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
     // which the new engine has just restored: --config FILE, else settings.json in the data folder.

@@ -45,18 +45,6 @@ private:
     std::unique_ptr<engine::Engine> engine_;
 };
 
-/// The address guard of Application::OpenURL (UrlGuard.cpp): only web pages and store pages are
-/// handed to the system; anything else is logged and refused. Headless runs open nothing and log
-/// the address.
-///   - at most kMaxOpenableUrlLength characters, every one printable ASCII (no blanks, controls,
-///     backslashes or bytes above 0x7E: an address with an invisible or look-alike character, or
-///     a host outside ASCII, is refused outright rather than converted);
-///   - http:// or https:// (scheme in any case) with a host of letters, digits, '-' and '.' (or a
-///     bracketed IPv6 address) and an optional port, and no user name or password before '@';
-///   - market://details?id=<package>, optionally followed by "&..." parameters.
-bool IsOpenableUrl(const std::string& url);
-inline constexpr std::size_t kMaxOpenableUrlLength = 2048;
-
 /// main(): parses the command line and runs one session. Returns the exit code.
 int Main(int argc, char** argv);
 

@@ -8,6 +8,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/net/UrlGuard.h"
 
 namespace engine {
 
@@ -166,6 +167,12 @@ void Application::Quit() {
 }
 
 void Application::OpenURL(const std::string& url) {
+    // The guard sits here rather than in a handler, so no handler (the platform's, a test's) ever
+    // sees an address that must not reach the system.
+    if (!IsOpenableUrl(url)) {
+        Debug::LogWarning("OpenURL refused '" + UrlForLog(url) + "': only http, https and market addresses are opened");
+        return;
+    }
     if (g_openUrl) {
         g_openUrl(url);
     } else {

@@ -53,8 +53,9 @@ public:
     /// Asks the frame loop to end after the current frame.
     static void Quit();
 
-    /// Opens an address with the system. The platform layer installs the handler; without one
-    /// the request is only logged.
+    /// Opens an address with the system. Only addresses that pass IsOpenableUrl
+    /// (engine/net/UrlGuard.h) reach the handler; the others are refused with a warning. The
+    /// platform layer installs the handler; without one the request is only logged.
     static void OpenURL(const std::string& url);
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
 

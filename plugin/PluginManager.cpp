@@ -14,6 +14,7 @@
 #include "plugin/ads/AdManager.h"
 #include "plugin/localization/LocalizationManager.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
+#include "plugin/webview/WebViewManager.h"
 #include "sdk/ads/AdsPackage.h"
 
 #if __has_include("engine/ui/Canvas.h")
@@ -94,7 +95,9 @@ void PluginManager::CreateLocalization() {
 void PluginManager::CreateAdManager() {
     _adManager = std::make_unique<Ads::AdManager>();
 }
-void PluginManager::CreateWebViewManager() {}
+void PluginManager::CreateWebViewManager() {
+    _webView = std::make_unique<WebView::WebViewManager>();
+}
 
 std::unique_ptr<AssetManager> PluginManager::GetAssetManager(const std::string& uri) const {
     return std::make_unique<AssetManager>(uri);
@@ -109,6 +112,7 @@ void PluginManager::ResetAdManager() {
 void PluginManager::ReleaseServices() {
     // Reverse start-up order: analytics goes late so that the others' last errors still reach it.
     _moreAppsThumb.reset();
+    _webView.reset();
     _adManager.reset();
     _analytics.reset();
     _ui.reset();

@@ -43,6 +43,9 @@ class AdManager;
 namespace MoreApps {
 class MoreAppsThumb;
 }
+namespace WebView {
+class WebViewManager;
+}
 namespace Localization::CSV {
 class LocalizationManager;
 }
@@ -66,6 +69,8 @@ class PluginManager : public engine::Behaviour {
     // Services, owned by the hub for as long as it lives.
     Analytics::AnalyticsManager* analytics() const { return _analytics.get(); }
     UI::UIManager* ui() const { return _ui.get(); }
+    /// The in-app browser facade (preload, show and close a promotional page).
+    WebView::WebViewManager* webView() const { return _webView.get(); }
     /// The more-apps manager: feed, rotation and cached icons.
     MoreApps::MoreAppsThumb* moreAppsThumb() const { return _moreAppsThumb.get(); }
     /// Texts, fonts and sprites by identifier; made first, so every later service can use it.
@@ -116,7 +121,6 @@ class PluginManager : public engine::Behaviour {
     void CreateServices();
     void ReleaseServices();
     void CreateLocalization();
-    // Start-up step of the service that this version of the plug-in does not carry.
     void CreateWebViewManager();
     // The ads facade: starts the advertising package on this object and shows the banner.
     void CreateAdManager();
@@ -126,6 +130,7 @@ class PluginManager : public engine::Behaviour {
     std::unique_ptr<UI::UIManager> _ui;
     std::unique_ptr<Analytics::AnalyticsManager> _analytics;
     std::unique_ptr<Ads::AdManager> _adManager;
+    std::unique_ptr<WebView::WebViewManager> _webView;
     std::unique_ptr<MoreApps::MoreAppsThumb> _moreAppsThumb;
 };
 

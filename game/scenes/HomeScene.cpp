@@ -148,29 +148,8 @@ void Decorations(engine::Scene& scene) {
     add("Deco Striker", "Striker1_Free", World(300, 820), 1.5f, 3, Color::white());
 }
 
-}  // namespace
-
-void HomeScene::Build(engine::Scene& scene) {
-    // The plug-in's service hub and the sound live in the first scene and survive every later
-    // load; copies built by a second visit remove themselves.
-    DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
-    AudioHandler::CreateObject(scene);
-    SaveNotice::CreateObject(scene);
-
-    W::MainCamera(scene);
-    W::Backdrop(scene);
-    Decorations(scene);
-
-    auto* manager = scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
-    auto* home = scene.CreateGameObject("HomeScreenHandler")->AddComponent<HomeScreenHandler>();
-    auto* settings = scene.CreateGameObject("SettingsController")->AddComponent<SettingsController>();
-    engine::WeakRef<GameManager> gm(manager);
-    engine::WeakRef<HomeScreenHandler> hs(home);
-    engine::WeakRef<SettingsController> sc(settings);
-
-    // --- Title, Play and the store.
-    GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
-    engine::Transform* root = canvas->transform();
+// Title, Play and the store.
+void BuildTitleAndButtons(engine::Transform* root, engine::WeakRef<GameManager> gm) {
     W::GlowTitle("Title", root, "KESTRUN", 180, {0.5f, 1}, {0, -610}, {1000, 200}, W::kCyan);
     W::Label("Tagline", root, "neon trick shots", 46, {0.5f, 1}, {0, -755}, {900, 70}, W::kMuted);
     W::PillButton("PlayButton", root, "PLAY", "IconPlay", {0.5f, 0.5f}, {0, -330}, {600, 190}, W::kCyan,
@@ -181,9 +160,14 @@ void HomeScene::Build(engine::Scene& scene) {
                   [gm] {
                       if (auto* m = gm.Get()) m->OpenStore();
                   });
+}
 
-    // --- The settings cluster: world sprites, tapped through the world picker. The music and
-    // sound-effect buttons rest behind the settings button and slide down out of it.
+// The settings cluster: world sprites, tapped through the world picker. The music and
+// sound-effect buttons rest behind the settings button and slide down out of it; the third
+// opens the accessibility panel, which is returned.
+AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* manager, SettingsController* settings) {
+    engine::WeakRef<GameManager> gm(manager);
+    engine::WeakRef<SettingsController> sc(settings);
     Vec2 gear = World(120, 1800);
     auto* bgObject = scene.CreateGameObject("SettingsBg");
     bgObject->transform()->SetPosition({gear.x, gear.y, 0});
@@ -232,8 +216,12 @@ void HomeScene::Build(engine::Scene& scene) {
     manager->settingsButton = gearButton->gameObject();
     manager->musicButton = music->gameObject();
     manager->sfxButton = sfx->gameObject();
+    return accessPanel;
+}
 
-    // --- Privacy pop-up: shown until the player agrees.
+// Privacy pop-up: shown until the player agrees.
+void BuildPrivacyPopUp(engine::Scene& scene, HomeScreenHandler* home) {
+    engine::WeakRef<HomeScreenHandler> hs(home);
     engine::RectTransform* panel = nullptr;
     GameObject* privacy = W::PopUp(scene, "PrivacyPopUp", {920, 940}, "PRIVACY", &panel, 10);
     W::Label("Body", panel->transform(),
@@ -253,8 +241,13 @@ void HomeScene::Build(engine::Scene& scene) {
                       if (auto* h = hs.Get()) h->IAgreeClicked();
                   });
     home->privacyPopUp = privacy;
+}
 
-    // --- Personalised-ads pop-up with its switch.
+// Personalised-ads pop-up with its switch, and the link at the bottom of the home screen
+// that opens it.
+void BuildPersonalizedAdsPopUp(engine::Scene& scene, engine::Transform* root, HomeScreenHandler* home) {
+    engine::WeakRef<HomeScreenHandler> hs(home);
+    engine::RectTransform* panel = nullptr;
     GameObject* ads = W::PopUp(scene, "PersonalizedAdsPopUp", {920, 900}, "ADS", &panel, 11);
     W::Label(
         "Body", panel->transform(),
@@ -293,8 +286,12 @@ void HomeScene::Build(engine::Scene& scene) {
                   [hs, toggleRef] {
                       if (auto* h = hs.Get()) h->ShowPersonalizedAdsPopUp(toggleRef.Get());
                   });
+}
 
-    // --- Accessibility panel (the third button of the settings cluster): three switch rows.
+// Accessibility panel (the third button of the settings cluster): three switch rows.
+void BuildAccessibilityPopUp(engine::Scene& scene, AccessibilityPanel* accessPanel) {
+    engine::WeakRef<AccessibilityPanel> ap(accessPanel);
+    engine::RectTransform* panel = nullptr;
     GameObject* accessPopUp = W::PopUp(scene, "AccessibilityPopUp", {920, 980}, "ACCESSIBILITY", &panel, 12);
     accessPanel->popUp = accessPopUp;
     const char* rowTexts[3] = {"Colour-safe colours", "Reduced motion", "Larger text"};
@@ -327,8 +324,12 @@ void HomeScene::Build(engine::Scene& scene) {
                   [ap] {
                       if (auto* p = ap.Get()) p->Hide();
                   });
+}
 
-    // --- Quit confirmation (Esc on the home screen).
+// Quit confirmation (Esc on the home screen).
+void BuildQuitPopUp(engine::Scene& scene, GameManager* manager) {
+    engine::WeakRef<GameManager> gm(manager);
+    engine::RectTransform* panel = nullptr;
     GameObject* quit = W::PopUp(scene, "QuitPopUp", {860, 640}, "LEAVE?", &panel, 20);
     W::Label("Body", panel->transform(), "Quit Kestrun for now?", 48, {0.5f, 0.5f}, {0, 40}, {760, 120},
              W::kText);
@@ -341,6 +342,32 @@ void HomeScene::Build(engine::Scene& scene) {
                       if (auto* m = gm.Get()) m->QuitConfirmed();
                   });
     manager->quitPopUp = quit;
+}
+
+}  // namespace
+
+void HomeScene::Build(engine::Scene& scene) {
+    // The plug-in's service hub and the sound live in the first scene and survive every later
+    // load; copies built by a second visit remove themselves.
+    DialogTemplates::Install(OrvoPlugin::PluginManager::CreateHubObject(scene));
+    AudioHandler::CreateObject(scene);
+    SaveNotice::CreateObject(scene);
+
+    W::MainCamera(scene);
+    W::Backdrop(scene);
+    Decorations(scene);
+
+    auto* manager = scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    auto* home = scene.CreateGameObject("HomeScreenHandler")->AddComponent<HomeScreenHandler>();
+    auto* settings = scene.CreateGameObject("SettingsController")->AddComponent<SettingsController>();
+
+    GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
+    BuildTitleAndButtons(canvas->transform(), engine::WeakRef<GameManager>(manager));
+    AccessibilityPanel* accessPanel = BuildSettingsCluster(scene, manager, settings);
+    BuildPrivacyPopUp(scene, home);
+    BuildPersonalizedAdsPopUp(scene, canvas->transform(), home);
+    BuildAccessibilityPopUp(scene, accessPanel);
+    BuildQuitPopUp(scene, manager);
 }
 
 }  // namespace game

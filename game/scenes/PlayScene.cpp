@@ -270,24 +270,31 @@ engine::Canvas* MakeCanvas(const std::string& name, const std::string& layer, in
     return canvas;
 }
 
-// Until the game shell exists, every way out of the panel reloads the play scene; the guard
-// keeps them quiet while the striker is being pulled in.
+// A round button with an icon.
 engine::Button* AddButton(engine::Transform* parent, const std::string& name, Vec2 position, float size,
                           const std::string& icon, Color tint, std::function<void()> onClick) {
     RectTransform* rt = UiRect(name, parent, {0.5f, 0.5f}, position, {size, size});
     AddImage(rt->gameObject(), "ButtonRound", tint, true);
     auto* button = rt->gameObject()->AddComponent<engine::Button>();
-    button->onClick.AddListener([onClick = std::move(onClick)] {
-        if (SceneSwitch::Enabled) onClick();
-    });
+    button->onClick.AddListener(std::move(onClick));
     RectTransform* glyph =
         UiRect("Icon", rt->transform(), {0.5f, 0.5f}, {0, 0}, {size * 0.55f, size * 0.55f});
     AddImage(glyph->gameObject(), icon, {0.04f, 0.05f, 0.14f, 1.f});
     return button;
 }
 
-void ReloadPlay() {
-    engine::SceneManager::LoadScene(PlayScene::kName);
+// The in-play buttons keep quiet while the striker is being pulled into the target.
+std::function<void()> UnlessPullingIn(std::function<void()> onClick) {
+    return [onClick = std::move(onClick)] {
+        if (SceneSwitch::Enabled) onClick();
+    };
+}
+
+// A click handler calling one of the navigation's operations while it lives.
+std::function<void()> NavCall(engine::WeakRef<SceneSwitch> nav, void (SceneSwitch::*operation)()) {
+    return [nav, operation] {
+        if (SceneSwitch* s = nav.Get()) (s->*operation)();
+    };
 }
 
 // World: camera rig, camera, board.
@@ -411,31 +418,30 @@ public:
             if (auto* ads = hub->adManager()) ads->HideBannerAd();
     }
 };
-}  // namespace
 
-void PlayScene::Build(engine::Scene& scene) {
-    Prefabs::Register();
-    GameObject* cameraMount = BuildCamera(scene);
-    scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
 
+// Board: the loader that builds the selected level from the level file, with its templates.
+GameObject* BuildBoard(engine::Scene& scene) {
     auto* grid = scene.CreateGameObject("Grid");
     auto* loader = grid->AddComponent<JsonSet_>();
-    loader->Tilemap_ = LayerTemplate();
-    loader->tiles__ = TilePalette();
-    loader->rightObstacle = RightObstacleTemplate();
-    loader->leftObstacle = LeftObstacleTemplate();
+    loader->Tilemap_ = PlayScene::LayerTemplate();
+    loader->tiles__ = PlayScene::TilePalette();
+    loader->rightObstacle = PlayScene::RightObstacleTemplate();
+    loader->leftObstacle = PlayScene::LeftObstacleTemplate();
+    return grid;
+}
 
-    // The store's first items are the look a player has before choosing anything.
-    StrikerParts striker = BuildStriker(scene);
-
+// Target: the ring with the goal trigger.
+CheckCollision* BuildTarget(engine::Scene& scene) {
     auto* target = scene.CreateGameObject("Target");
     target->tag = "Player";
     AddSprite(target, "Target", kTargetOrder);
-    AddGoalTrigger(target);
-    auto* goal = target->AddComponent<CheckCollision>();
+    PlayScene::AddGoalTrigger(target);
+    return target->AddComponent<CheckCollision>();
+}
 
-    // --- Input: a transparent canvas under every other one takes the presses that nothing
-    // else takes.
+// Input: a transparent canvas under every other one takes the presses that nothing else takes.
+DragFromAnywhere* BuildInputArea(const StrikerParts& striker) {
     engine::Canvas* inputCanvas = MakeCanvas("InputArea", "Default", 0);
     AddImage(inputCanvas->gameObject(), "", Color::clear(), true);
     auto* drag = inputCanvas->gameObject()->AddComponent<DragFromAnywhere>();
@@ -445,13 +451,33 @@ void PlayScene::Build(engine::Scene& scene) {
     drag->strikeEffect = striker.effect;
     drag->Hand = striker.hand;
     inputCanvas->gameObject()->AddComponent<KeyboardShot>()->drag = drag;
+    return drag;
+}
 
-    // --- In-play overlay: nothing on it takes the pointer.
-    engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
-    engine::Transform* overlayRoot = overlay->transform();
-    // The top bar spans the window: the way back and the replay at its left end, the level and
-    // the moves in the middle, the coins and the way home at its right end. One row, so the
-    // board keeps the rest of the screen.
+// Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons and
+// the in-play buttons in the top bar (levels, replay, home) go through SceneSwitch, whose own
+// guard keeps replay and back quiet while the striker is pulled in (next is not guarded).
+engine::WeakRef<SceneSwitch> BuildNavigation(engine::Scene& scene) {
+    auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
+    navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
+    navigation->replayOnR = true;
+    return engine::WeakRef<SceneSwitch>(navigation);
+}
+
+// What the board must leave free: the top bar above it, the power meter and the skip button
+// below it.
+struct OverlayParts {
+    GameObject* overlay;
+    RectTransform* topBar;
+    RectTransform* meter;
+    RectTransform* skip;
+};
+
+// The top bar spans the window: the way back and the replay at its left end, the level and the
+// moves in the middle, the coins and the way home at its right end. One row, so the board keeps
+// the rest of the screen.
+RectTransform* BuildTopBar(engine::Transform* overlayRoot, DragFromAnywhere* drag,
+                           const engine::WeakRef<SceneSwitch>& nav) {
     RectTransform* topBar = RectTransform::Create("TopBar", overlayRoot);
     topBar->SetAnchors({0, 1}, {1, 1});
     topBar->SetPivot({0.5f, 1});
@@ -473,8 +499,19 @@ void PlayScene::Build(engine::Scene& scene) {
     coins->gameObject()->tag = "Coins";
     AddText(coins->gameObject(), "0", 58, engine::TextAnchor::MiddleLeft, kGold, true);
 
-    // Power meter: seven segments from green to red over dim slots, lit while aiming.
-    // It stays in the bottom tenth of the screen, which the boards leave free.
+    const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
+    AddButton(navLeft->transform(), "LevelsButton", {-70, 0}, 120, "IconBack", navTint,
+              UnlessPullingIn(NavCall(nav, &SceneSwitch::OpenLevel)));
+    AddButton(navLeft->transform(), "HudReplayButton", {70, 0}, 120, "IconReplay", navTint,
+              UnlessPullingIn(NavCall(nav, &SceneSwitch::ReplayLevel)));
+    AddButton(navRight->transform(), "HomeButton", {0, 0}, 120, "IconHome", navTint,
+              UnlessPullingIn(NavCall(nav, &SceneSwitch::OpenHome)));
+    return topBar;
+}
+
+// Power meter: seven segments from green to red over dim slots, lit while aiming.
+// It stays in the bottom tenth of the screen, which the boards leave free.
+RectTransform* BuildPowerMeter(engine::Transform* overlayRoot, DragFromAnywhere* drag) {
     RectTransform* meter = UiRect("PowerMeter", overlayRoot, {0.5f, 0}, {0, 95}, {700, 150});
     RectTransform* meterLabel = UiRect("PowerLabel", meter->transform(), {0.5f, 1}, {0, -22}, {400, 44});
     AddText(meterLabel->gameObject(), "POWER", 32, engine::TextAnchor::MiddleCenter, kDimText, true);
@@ -495,16 +532,35 @@ void PlayScene::Build(engine::Scene& scene) {
         lit->gameObject()->SetActive(false);
         drag->levelInc.push_back(lit->gameObject());
     }
+    return meter;
+}
 
-    // Skip the level for a rewarded ad, in the free bottom-right corner beside the meter.
+// Skip the level for a rewarded ad, in the free bottom-right corner beside the meter.
+RectTransform* BuildSkipButton(engine::Transform* overlayRoot) {
     RectTransform* skipCorner = UiRect("SkipCorner", overlayRoot, {1, 0}, {-100, 110}, {150, 150});
-    engine::Button* skip = AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold, [] {
-        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
-    });
+    engine::Button* skip = AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold,
+                                     UnlessPullingIn([] {
+                                         if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
+                                     }));
     RectTransform* skipBadge = UiRect("AdBadge", skip->transform(), {1, 1}, {-14, -14}, {56, 56});
     AddImage(skipBadge->gameObject(), "IconAd", kTextColor);
+    return skip->GetComponent<RectTransform>();
+}
 
-    // --- Level-complete panel, above everything; its dim backdrop also blocks the input area.
+// In-play overlay: nothing on it takes the pointer but its buttons.
+OverlayParts BuildOverlay(DragFromAnywhere* drag, const engine::WeakRef<SceneSwitch>& nav) {
+    engine::Canvas* overlay = MakeCanvas("Overlay", "Default", 1);
+    engine::Transform* overlayRoot = overlay->transform();
+    OverlayParts parts{};
+    parts.overlay = overlay->gameObject();
+    parts.topBar = BuildTopBar(overlayRoot, drag, nav);
+    parts.meter = BuildPowerMeter(overlayRoot, drag);
+    parts.skip = BuildSkipButton(overlayRoot);
+    return parts;
+}
+
+// Level-complete panel, above everything; its dim backdrop also blocks the input area.
+void BuildVictoryScreen(CheckCollision* goal, GameObject* overlay, const engine::WeakRef<SceneSwitch>& nav) {
     engine::Canvas* victory = MakeCanvas("VictoryScreen", "PopUp", 0);
     GameObject* victoryScreen = victory->gameObject();
     AddImage(victoryScreen, "", {0.01f, 0.01f, 0.05f, 0.78f}, true);
@@ -552,71 +608,63 @@ void PlayScene::Build(engine::Scene& scene) {
     RectTransform* rewardText = UiRect("Text", reward->transform(), {0, 0.5f}, {290, 0}, {460, 120});
     AddText(rewardText->gameObject(), "Double your coins", 46, engine::TextAnchor::MiddleCenter, kTextColor,
             true);
-    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, [] {
-        if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->ShowRewardAd();
-    });
+    AddButton(reward->transform(), "WatchAdButton", {250, 0}, 130, "IconAd", kGold, UnlessPullingIn([] {
+                  if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->ShowRewardAd();
+              }));
 
     const Color buttonTint{0.55f, 0.9f, 1.f, 1.f};
-    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint, ReloadPlay);
-    AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint, ReloadPlay);
-    AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f}, [] {
-        int level = LevelSelector::SELECTED_LEVEL;
-        LevelSelector::SELECTED_LEVEL = level >= LevelSelector::numberOfLevels ? 1 : level + 1;
-        ReloadPlay();
-    });
+    AddButton(panelRoot, "BackButton", {-260, -460}, 170, "IconLevels", buttonTint,
+              NavCall(nav, &SceneSwitch::OpenLevel));
+    AddButton(panelRoot, "ReplayButton", {0, -460}, 170, "IconReplay", buttonTint,
+              NavCall(nav, &SceneSwitch::ReplayLevel));
+    AddButton(panelRoot, "NextButton", {260, -460}, 200, "IconNext", {0.45f, 1.f, 0.55f, 1.f},
+              NavCall(nav, &SceneSwitch::NextLevel));
     victoryScreen->SetActive(false);
 
     goal->VictoryScreen = victoryScreen;
-    goal->OverlayScreen = overlay->gameObject();
+    goal->OverlayScreen = overlay;
     goal->FilledStar = engine::SpriteLibrary::Get("StarFilled");
     goal->ScoreText = scoreLabel;
     goal->RewardAdPanel = reward->gameObject();
+}
 
+// GameHandler dresses the striker with the stored look; it gets every look the store sells.
+void BuildGameHandler(engine::Scene& scene, GameObject* striker) {
     auto* handler = scene.CreateGameObject("GameHandler")->AddComponent<GameHandler>();
-    handler->striker = striker.striker;
-    for (const auto& name : StrikerNames())
+    handler->striker = striker;
+    for (const auto& name : PlayScene::StrikerNames())
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
-    for (const auto& name : TrailNames())
+    for (const auto& name : PlayScene::TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
+}
 
-    // --- Navigation: Esc (Android's back) goes back to the levels, R replays; the panel's buttons
-    // and the in-play buttons in the top bar (levels, replay, home) go through SceneSwitch,
-    // whose own guard keeps replay and back quiet while the striker is pulled in (next is not
-    // guarded).
-    auto* navigation = scene.CreateGameObject("SceneSwitch")->AddComponent<SceneSwitch>();
-    navigation->onEscape = SceneSwitch::EscapeAction::OpenLevel;
-    navigation->replayOnR = true;
-    engine::WeakRef<SceneSwitch> nav(navigation);
-    auto call = [nav](void (SceneSwitch::*operation)()) {
-        return [nav, operation] {
-            if (SceneSwitch* s = nav.Get()) (s->*operation)();
-        };
-    };
-    auto rewire = [](engine::Transform* root, const char* name, std::function<void()> fn) {
-        engine::Transform* t = root->Find(name);
-        auto* button = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
-        if (!button) return;
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener(std::move(fn));
-    };
-    rewire(panelRoot, "BackButton", call(&SceneSwitch::OpenLevel));
-    rewire(panelRoot, "ReplayButton", call(&SceneSwitch::ReplayLevel));
-    rewire(panelRoot, "NextButton", call(&SceneSwitch::NextLevel));
-    const Color navTint{0.55f, 0.9f, 1.f, 0.9f};
-    AddButton(navLeft->transform(), "LevelsButton", {-70, 0}, 120, "IconBack", navTint,
-              call(&SceneSwitch::OpenLevel));
-    AddButton(navLeft->transform(), "HudReplayButton", {70, 0}, 120, "IconReplay", navTint,
-              call(&SceneSwitch::ReplayLevel));
-    AddButton(navRight->transform(), "HomeButton", {0, 0}, 120, "IconHome", navTint, call(&SceneSwitch::OpenHome));
-
-    // The board is framed in what the top bar, the power meter and the skip button leave free.
+// The board is framed in what the top bar, the power meter and the skip button leave free.
+void FitBoard(GameObject* cameraMount, GameObject* grid, std::vector<engine::WeakRef<GameObject>> pieces,
+              const OverlayParts& overlay) {
     auto* fit = cameraMount->AddComponent<PlayAreaFit>();
     fit->camera = cameraMount->GetComponentInChildren<engine::Camera>(true);
     fit->board = grid;
-    fit->pieces = {striker.striker, target};
-    fit->topEdges = {topBar};
-    fit->bottomEdges = {meter, skip->GetComponent<RectTransform>()};
-    // --- end of navigation
+    fit->pieces = std::move(pieces);
+    fit->topEdges = {overlay.topBar};
+    fit->bottomEdges = {overlay.meter, overlay.skip};
+}
+
+}  // namespace
+
+void PlayScene::Build(engine::Scene& scene) {
+    Prefabs::Register();
+    GameObject* cameraMount = BuildCamera(scene);
+    scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
+    GameObject* grid = BuildBoard(scene);
+    // The store's first items are the look a player has before choosing anything.
+    StrikerParts striker = BuildStriker(scene);
+    CheckCollision* goal = BuildTarget(scene);
+    engine::WeakRef<SceneSwitch> nav = BuildNavigation(scene);
+    DragFromAnywhere* drag = BuildInputArea(striker);
+    OverlayParts overlay = BuildOverlay(drag, nav);
+    BuildVictoryScreen(goal, overlay.overlay, nav);
+    BuildGameHandler(scene, striker.striker);
+    FitBoard(cameraMount, grid, {striker.striker, goal->gameObject()}, overlay);
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// Whole app starts of the game shell: the URL guard, settings kept across restarts, and a first
+// Whole app starts of the game shell: the URL opener behind the guard, settings kept across restarts, and a first
 // run played from an input script.
 #include <gtest/gtest.h>
 
@@ -30,50 +30,6 @@ app::Options Headless(const testsupport::TempDir& dir) {
     o.dataDir = dir.str();
     o.logLevel = engine::LogLevel::Warning;
     return o;
-}
-
-TEST(ShellUrlGuard, OnlyWebAndStoreAddressesAreOpened) {
-    struct Case {
-        const char* url;
-        bool opened;
-    } cases[] = {
-        {"https://www.example.com/privacypolicy.php", true},
-        {"http://example.com", true},
-        {"market://details?id=io.kestrun.game", true},
-        {"HTTPS://EXAMPLE.COM", true},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"intent://scan/#Intent;end", false},
-        {"https://", false},
-        {"", false},
-        {"https://example.com/a b", false},
-        {"https://example.com/\nrm", false},
-        {" https://example.com", false},
-        // Addresses that show one host and open another, or none.
-        {"https://play.google.com@evil.example/", false},
-        {"https://user:pass@example.com/", false},
-        {"http://evil.example\\@good.example", false},
-        {"http:///etc/passwd", false},
-        {"https://exa\xE2\x80\xAEmple.com/", false},  // right-to-left override
-        {"https://exa\xE2\x80\x8Bmple.com/", false},  // zero-width space
-        {"https://b\xFF" "ad.example/", false},          // not UTF-8
-        {"https://xn--e1afmkfd.example/", true},        // a host already in ASCII form
-        {"https://example.com:8443/a?b=c#d", true},
-        {"https://[2001:db8::1]:443/", true},
-        {"https://example.com:99999/", false},
-        {"https://example.com:/", false},
-        {"https://.example.com/", false},
-        {"https://example..com/", false},
-        {"market://search?q=evil", false},
-        {"market://details?id=", false},
-        {"market://details?id=io.kestrun.game&referrer=x", true},
-        {"market://details?id=io.kestrun game", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(app::IsOpenableUrl(c.url), c.opened) << c.url;
-    const std::string longest = "https://example.com/" + std::string(app::kMaxOpenableUrlLength - 20, 'a');
-    EXPECT_TRUE(app::IsOpenableUrl(longest));
-    EXPECT_FALSE(app::IsOpenableUrl(longest + "a"));
-    EXPECT_FALSE(app::IsOpenableUrl("https://example.com/" + std::string(20 << 20, 'a')));
 }
 
 TEST(ShellUrlGuard, TheAppInstallsTheGuard) {

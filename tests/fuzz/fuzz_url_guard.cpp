@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/App.h"
+#include "engine/net/UrlGuard.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string url = fuzz::Text(data, size);
-    if (!app::IsOpenableUrl(url)) return 0;
-    fuzz::Require(url.size() <= app::kMaxOpenableUrlLength, "the length is capped");
+    if (!engine::IsOpenableUrl(url)) return 0;
+    fuzz::Require(url.size() <= engine::kMaxOpenableUrlLength, "the length is capped");
     for (unsigned char c : url) fuzz::Require(c > 0x20 && c < 0x7F && c != '\\', "printable ASCII only");
     const size_t scheme = url.find("://");
     fuzz::Require(scheme != std::string::npos, "a scheme");

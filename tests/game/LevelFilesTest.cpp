@@ -11,6 +11,8 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/tilemap/Tilemap.h"
 #include "game/CheckCollision.h"
@@ -115,14 +117,35 @@ std::vector<int> ShippedLevels() {
     return out;
 }
 
-// Obstacles slide for as long as a player waits; some cross the target on their way. Only the
-// striker completes a level, so a level left alone stays open, its progress as it was.
+// Whether any slider's collider covers a point of the goal ring (its centre or its rim).
+bool SliderOnTheGoal(engine::Vec2 goal) {
+    const float r = game::PlayScene::kTargetTriggerRadius;
+    for (int i = -1; i < 8; ++i) {
+        engine::Vec2 p = goal;
+        if (i >= 0) p = p + engine::Vec2{std::cos(i * 0.785398f), std::sin(i * 0.785398f)} * r;
+        for (auto* c : engine::Physics2D::OverlapPointAll(p))
+            if (c->gameObject()->CompareTag("Obstacle_Right") || c->gameObject()->CompareTag("Obstacle_Left"))
+                return true;
+    }
+    return false;
+}
+
+// Obstacles slide for as long as a player waits. They keep off the target: a slider resting on
+// the goal would hide it and block the shot. Only the striker completes a level, so a level left
+// alone stays open, its progress as it was.
 class IdleLevelTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(IdleLevelTest, ALevelLeftAloneDoesNotComplete) {
     const int level = GetParam();
     playtest::PlayRun run(level);
-    run.Seconds(20);
+    const engine::Vec2 goal = GameObject::FindWithTag("Player")->transform()->position().xy();
+    int covered = 0;
+    const int frames = 20 * 60;
+    for (int i = 0; i < frames; ++i) {
+        run.Frames(1);
+        if (SliderOnTheGoal(goal)) ++covered;
+    }
+    EXPECT_EQ(covered, 0) << "a slider covers the goal " << 100 * covered / frames << "% of the time";
     EXPECT_EQ(CheckCollision::GameCounter, 0);
     EXPECT_FALSE(LevelInfo::GetLevelInfo(level));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LastLevel"), level);

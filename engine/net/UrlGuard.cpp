@@ -1,11 +1,9 @@
+#include "engine/net/UrlGuard.h"
+
 #include <algorithm>
 #include <cctype>
-#include <string>
-#include <string_view>
 
-#include "app/App.h"
-
-namespace app {
+namespace engine {
 
 namespace {
 
@@ -59,14 +57,14 @@ bool IsAuthority(std::string_view a) {
 
 }  // namespace
 
-bool IsOpenableUrl(const std::string& url) {
+bool IsOpenableUrl(std::string_view url) {
     if (url.empty() || url.size() > kMaxOpenableUrlLength) return false;
     // Printable ASCII only: this refuses blanks, controls, bidirectional overrides, zero-width and
     // look-alike characters and invalid UTF-8 at once. A backslash is read as '/' by browsers,
     // which moves the host ("http://evil.example\@good.example").
     if (!std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '\\'; }))
         return false;
-    std::string_view u = url;
+    const std::string_view u = url;
     if (StartsWithNoCase(u, "market://")) {
         constexpr std::string_view prefix = "market://details?id=";
         if (!StartsWithNoCase(u, prefix)) return false;
@@ -86,4 +84,11 @@ bool IsOpenableUrl(const std::string& url) {
     return false;
 }
 
-}  // namespace app
+std::string UrlForLog(std::string_view url) {
+    std::string shown;
+    for (unsigned char c : url.substr(0, 200)) shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    if (url.size() > 200) shown += "...";
+    return shown;
+}
+
+}  // namespace engine
