@@ -17,6 +17,9 @@ for exe in "$server" "$game"; do
 done
 mkdir -p "$out/data"
 rm -f "$out/settings.json"
+# The server takes new ports every run, and a cached more-apps feed names the last run's: drop
+# the cache so the game fetches the feed (and its pictures) from this run's server.
+rm -rf "$out/data/MoreApps"
 
 # The level packs the build made are served under /bundles/ (a build without them serves none).
 bundles=()
