@@ -23,6 +23,7 @@
 #include "game/scenes/PromoVideoPanel.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreApps.h"
 
 namespace game {
 
@@ -363,6 +364,8 @@ void HomeScene::Build(engine::Scene& scene) {
     auto* settings = scene.CreateGameObject("SettingsController")->AddComponent<SettingsController>();
 
     GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
+    // The more-apps thumbnail of the publisher's feed, in the top-right corner left free for it.
+    canvas->AddComponent<OrvoPlugin::MoreApps::MoreApps>();
     BuildTitleAndButtons(canvas->transform(), engine::WeakRef<GameManager>(manager));
     AccessibilityPanel* accessPanel = BuildSettingsCluster(scene, manager, settings);
     BuildPrivacyPopUp(scene, home);

@@ -139,6 +139,7 @@ void PromoServer::Install(httplib::Server& server, bool tls) {
     } else {
         server.set_keep_alive_max_count(1);
     }
+    if (!options_.bundlesDir.empty()) server.set_mount_point("/bundles", options_.bundlesDir);
     // The clips are made at run time (tools/promo-video), not kept with the content.
     if (!options_.videoDir.empty()) server.set_mount_point("/videos", options_.videoDir);
     server.set_mount_point("/", options_.contentDir);
