@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,27 +25,21 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
-#include "engine/FileUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/Screen.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/InstallUI.h"
+#include "game/GameStart.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
 #include "game/JsonSet_.h"
 #include "game/LevelInfo.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
-#include "plugin/OrvoPluginConfig.h"
 #include "tools/level-solver/Gesture.h"
 
 namespace levelsolver {
@@ -96,26 +89,15 @@ class LevelRun {
              engine::LogLevel logLevel = engine::LogLevel::Error, std::optional<PackLevel> pack = std::nullopt)
         : level_(level), pack_(pack.has_value()) {
         engine::Debug::SetLevel(logLevel);
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
-        engine::Application::SetPersistentDataPath(dataDir);
-        if (!engine::EnsureDirectory(dataDir)) {
-            error_ = "cannot create the data folder '" + dataDir + "'";
-            return;
-        }
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
-        engine::Random::InitState(seed);
-
-        // The systems of an app start, in the app's order.
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->AddSystem(std::make_unique<engine::Physics2D>());
-        engine_->AddSystem(engine::AudioSystem::CreateSilent());
-        engine_->AddSystem(std::make_unique<engine::TweenSystem>());
-        OrvoPlugin::OrvoPluginConfig::LoadSettings(
-            (std::filesystem::path(dataDir) / "settings.json").string(), false);
-        game::RegisterScenes(*engine_);
-        engine::Screen::SetSize(kScreenWidth, kScreenHeight);
-        engine::InstallInputAndUI(*engine_);
+        kestrun::StartOptions start;
+        start.dataDir = dataDir;
+        start.seed = seed;
+        start.width = kScreenWidth;
+        start.height = kScreenHeight;
+        engine_ = kestrun::StartGame(start, &error_);
+        if (!error_.empty()) return;
         input_ = engine_->GetSystem<engine::InputSystem>();
         game::ApplyStartOptions(level);
         auto names = engine_->SceneNames();
