@@ -553,7 +553,8 @@ int Coordinate(const Settings& settings) {
             if (!e.contains("solution")) continue;
             char name[32];
             std::snprintf(name, sizeof name, "level%02d.script", n);
-            WriteText((fs::path(settings.scripts) / name).string(), ScriptText(n, e["solution"], settings.pack));
+            WriteText((fs::path(settings.scripts) / name).string(),
+                      ScriptText(n, e["solution"], settings.pack));
         }
     }
     if (!settings.markdown.empty() && !WriteMarkdown(settings.markdown, Table(file["levels"]))) {
