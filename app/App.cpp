@@ -13,6 +13,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/diag/DiagnosticsOverlay.h"
@@ -25,9 +26,12 @@
 #include "engine/script/InputScript.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/ScriptRecorder.h"
+#include "engine/ui/Canvas.h"
 #include "game/GameStart.h"
 #include "game/JsonSet_.h"
 #include "game/scenes/GameScenes.h"
+#include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 
 namespace app {
 
@@ -136,7 +140,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
         if (!options.headless || !options.screenshot.empty()) {
             auto display = std::make_unique<engine::Display>();
             std::string why;
-            if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
+            if (display->Open(options.width, options.height, engine::Application::product().windowTitle,
+                              options.headless, &why)) {
                 engine::Display* d = engine.AddSystem(std::move(display));
                 engine.AddSystem(std::make_unique<engine::RenderSystem>(*d));
             } else if (options.headless) {
@@ -193,6 +198,15 @@ AppSession::AppSession(const Options& options) : options_(options) {
     // --dialog NAME: one of the plug-in's dialogs over the first screen, for looking at it.
     if (!options.dialog.empty() && !game::OpenDialog(options.dialog))
         engine::Debug::LogWarning("The dialog '" + options.dialog + "' could not be opened");
+    // --more-apps-strip: the more-apps strip, which no screen shows, on the home screen's canvas.
+    if (options.moreAppsStrip) {
+        auto* hub = OrvoPlugin::PluginManager::Instance();
+        engine::GameObject* home = engine::GameObject::Find("Home Canvas");
+        if (hub && hub->moreAppsThumb() && home)
+            hub->moreAppsThumb()->DisplayMoreAppsThumbBottom(home->GetComponent<engine::Canvas>());
+        else
+            engine::Debug::LogWarning("The more-apps strip shows on the home screen only");
+    }
 }
 
 AppSession::~AppSession() {

@@ -15,6 +15,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/InstallUI.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/OrvoPluginConfig.h"
 
@@ -37,6 +38,7 @@ std::unique_ptr<engine::Engine> StartGame(const StartOptions& options, std::stri
 
     // The product facts (name, package identifier, data-folder name, window title) are set here
     // and nowhere else: first, before anything reads them (the data folder's default name).
+    engine::Application::SetProduct(game::KestrunProduct());
 
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
     const std::string data = engine::Application::persistentDataPath();
