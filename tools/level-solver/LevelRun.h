@@ -38,7 +38,6 @@
 #include "game/GameStart.h"
 #include "game/JsonSet_.h"
 #include "game/LevelInfo.h"
-#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "tools/level-solver/Gesture.h"
 
@@ -90,7 +89,6 @@ class LevelRun {
              std::optional<PackLevel> pack = std::nullopt)
         : level_(level), pack_(pack.has_value()) {
         engine::Debug::SetLevel(logLevel);
-        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
         kestrun::StartOptions start;
         start.dataDir = dataDir;
