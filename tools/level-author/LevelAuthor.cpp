@@ -16,6 +16,8 @@
 #include "game/scenes/PlayScene.h"
 #include "tools/level-author/AuthoringScene.h"
 #include "tools/level-author/LevelSource.h"
+#include "tools/level-common/LevelSources.h"
+#include "tools/level-common/ToolArgs.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +37,7 @@ bool CollectSources(const std::vector<std::string>& sources, std::map<int, std::
                     std::vector<std::string>& log) {
     bool ok = true;
     auto add = [&](const fs::path& file, bool named) {
-        int n = LevelSource::NumberFromFileName(file.filename().string());
+        int n = leveltools::LevelSourceNumber(file.filename().string());
         if (n <= 0) {
             if (named) {
                 log.push_back(file.string() + ": not a level source (levelNN.txt)");
@@ -129,21 +131,21 @@ bool LevelAuthor::Compile(const std::vector<std::string>& sources, const std::st
 
 int LevelAuthor::Main(const std::vector<std::string>& args) {
     bool fresh = false, check = false;
+    bool help = false;
     std::vector<std::string> paths;
-    for (const auto& a : args) {
-        if (a == "--fresh") {
-            fresh = true;
-        } else if (a == "--check") {
-            check = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "level-author: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        } else {
-            paths.push_back(a);
-        }
+    leveltools::ToolArgs options;
+    options.Flag("--fresh", fresh);
+    options.Flag("--check", check);
+    options.Flag("--help", help);
+    options.Flag("-h", help);
+    options.Plain(paths);
+    if (!options.Parse(args)) {
+        std::fprintf(stderr, "level-author: %s\n%s", options.error().c_str(), kUsage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (paths.size() < 2) {
         std::fputs(kUsage, stderr);
