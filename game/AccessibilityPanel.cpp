@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Toggle.h"
 #include "game/Accessibility.h"
-#include "game/AudioHandler.h"
+#include "game/Services.h"
 
 engine::WeakRef<AccessibilityPanel> AccessibilityPanel::Instance;
 
@@ -43,7 +43,7 @@ void AccessibilityPanel::Show() {
     for (int i = 0; i < 3; ++i)
         if (engine::Toggle* t = toggles[static_cast<size_t>(i)].Get()) t->SetIsOnWithoutNotify(values[i]);
     canvas->sortingLayerName = "PopUp";
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Select");
+    Services::PlaySfx("Select");
 }
 
 void AccessibilityPanel::Hide() {

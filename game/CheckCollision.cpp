@@ -17,17 +17,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Accessibility.h"
-#include "game/AudioHandler.h"
 #include "game/CoinsHandler.h"
 #include "game/DragFromAnywhere.h"
 #include "game/Level.h"
 #include "game/LevelInfo.h"
 #include "game/LevelSelector.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
 #include "game/SceneSwitch.h"
+#include "game/Services.h"
+#include "plugin/ads/AdManager.h"
 
 bool CheckCollision::IsGameOver = false;
 engine::WeakRef<CheckCollision> CheckCollision::Instance;
@@ -45,10 +43,6 @@ namespace {
 constexpr int kInertSceneBuildIndex = 9;
 constexpr float kStarInterval = 0.4f;
 constexpr float kCountUpInterval = 0.04f;
-
-void PlaySfx(const char* name) {
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx(name);
-}
 
 }  // namespace
 
@@ -127,9 +121,7 @@ void CheckCollision::OnGoal(engine::Collider2D* col) {
     record.levelNo = level;
     record.stars = StoredStars(DragFromAnywhere::MovesCount);
 
-    if (auto* hub = OrvoPlugin::PluginManager::Instance())
-        if (auto* analytics = hub->analytics())
-            analytics->LogEvent("Level Completed", {"Action", std::to_string(level)});
+    Services::LogLevelEvent("Level Completed", level);
 
     int gain = 0;
     if (auto old = LevelInfo::GetLevelInfo(level)) {
@@ -162,11 +154,11 @@ void CheckCollision::GameOver() {
     if (engine::GameObject* overlay = OverlayScreen.Get()) overlay->SetActive(false);
     if (engine::GameObject* panel = VictoryScreen.Get()) panel->SetActive(true);
     CoinsHandler::UpdateScreen();  // the panel's own counter, now that the overlay's is hidden
-    PlaySfx("LevelComplete");
+    Services::PlaySfx("LevelComplete");
     animatedStars = 0;
     StartRoutine(AddDelay());
     animateCoinsText();
-    PlaySfx("CoinTrail");
+    Services::PlaySfx("CoinTrail");
 }
 
 void CheckCollision::AnimateStars() {
@@ -218,22 +210,14 @@ engine::Routine CheckCollision::CountUpDelay() {
     animateCoinsText();
 }
 
-namespace {
-// The hub's ads facade, or nullptr (tests without a hub, or before start-up).
-OrvoPlugin::Ads::AdManager* Ads() {
-    OrvoPlugin::PluginManager* hub = OrvoPlugin::PluginManager::Instance();
-    return hub ? hub->adManager() : nullptr;
-}
-}  // namespace
-
 void CheckCollision::SkipLevel() {
     if (!SceneSwitch::Enabled || goalReached_) {
         engine::Debug::Log("Exit");
         return;
     }
-    PlaySfx("Select");
+    Services::PlaySfx("Select");
     engine::WeakRef<CheckCollision> self(this);
-    if (auto* ads = Ads()) {
+    if (auto* ads = Services::Ads()) {
         ads->ShowRewardAd(
             [self](bool earned) {
                 CheckCollision* goal = self.Get();
@@ -252,7 +236,7 @@ void CheckCollision::SkipLevel_OK() {
     engine::Debug::Log("SkipLevel_OK Ad Success 1");
     if (goalReached_) return;  // the striker got in while the ad played: the level is done
     IsGameOver = true;
-    PlaySfx("LevelComplete");
+    Services::PlaySfx("LevelComplete");
     skipLevel = true;
     OnGoal(nullptr);
     LevelCompleteVisible();
@@ -262,7 +246,7 @@ void CheckCollision::SkipLevel_NO() { engine::Debug::Log("SkipLevel_NO Ad Failed
 
 void CheckCollision::ShowRewardAd() {
     engine::WeakRef<CheckCollision> self(this);
-    if (auto* ads = Ads()) {
+    if (auto* ads = Services::Ads()) {
         ads->ShowRewardAd(
             [self](bool earned) {
                 CheckCollision* goal = self.Get();

@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Text.h"
-#include "game/AudioHandler.h"
+#include "game/Services.h"
 #include "game/GameTexts.h"
 #include "game/LevelSelector.h"
 
@@ -195,7 +195,7 @@ bool DragFromAnywhere::Release() {
         engine::Debug::LogWarning("DragFromAnywhere: the striker has no Rigidbody2D to shoot");
     }
     StartRoutine(resetme());
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Shoot");
+    Services::PlaySfx("Shoot");
 
     engine::GameObject* effect = strikeEffect.Get();
     if (effect) {

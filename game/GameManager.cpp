@@ -12,27 +12,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
-#include "game/AudioHandler.h"
 #include "game/LevelSelector.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
+#include "game/Services.h"
 
 namespace {
-
-void PlaySfx(const std::string& name) {
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx(name);
-}
-
-void LogEvent(const std::string& eventName, const std::vector<std::string>& parameters = {}) {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (!hub || !hub->analytics()) return;
-    if (parameters.empty()) {
-        hub->analytics()->LogEvent(eventName);
-    } else {
-        hub->analytics()->LogEvent(eventName, parameters);
-    }
-}
 
 engine::Canvas* CanvasOf(engine::GameObject* popUp) {
     if (!popUp) return nullptr;
@@ -54,8 +38,8 @@ void GameManager::Start() {
 }
 
 void GameManager::PlayPressed() {
-    PlaySfx("Play");
-    LogEvent("Play Button Clicked");
+    Services::PlaySfx("Play");
+    Services::LogEvent("Play Button Clicked");
     OpenLatestLevel();
 }
 
@@ -66,25 +50,25 @@ void GameManager::OpenLatestLevel() {
                                   " is out of range; opening level 1");
         level = 1;
     }
-    LogEvent("Level Started", {"Action", std::to_string(level)});
+    Services::LogLevelEvent("Level Started", level);
     LevelSelector::SELECTED_LEVEL = level;
     engine::SceneManager::LoadScene("PlayScene");
 }
 
 void GameManager::OpenStore() {
-    PlaySfx("Select");
-    LogEvent("Shop Opened");
+    Services::PlaySfx("Select");
+    Services::LogEvent("Shop Opened");
     engine::SceneManager::LoadScene("ShopScene");
 }
 
 void GameManager::RateUs() {
-    PlaySfx("Select");
+    Services::PlaySfx("Select");
     engine::Application::OpenURL("market://details?id=" + engine::Application::identifier());
-    LogEvent("Rate Us Clicked");
+    Services::LogEvent("Rate Us Clicked");
 }
 
 void GameManager::SettingsClicked() {
-    PlaySfx("Select");
+    Services::PlaySfx("Select");
     bool wasClosed = buttonClosed;
     buttonClosed = !buttonClosed;
     if (wasClosed) {
@@ -104,7 +88,7 @@ void GameManager::CloseSettings() {
 
 void GameManager::ShowQuitPopUp() {
     if (auto* c = CanvasOf(quitPopUp.Get())) c->sortingLayerName = "PopUp";
-    PlaySfx("Select");
+    Services::PlaySfx("Select");
 }
 
 void GameManager::HideQuitPopUp() {

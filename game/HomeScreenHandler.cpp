@@ -9,11 +9,9 @@
 #include "engine/StaticResets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Toggle.h"
-#include "game/AudioHandler.h"
 #include "game/PrefsHandler.h"
+#include "game/Services.h"
 #include "plugin/OrvoPluginConfig.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
 
 using engine::PlayerPrefs;
 
@@ -34,16 +32,6 @@ void SetLayer(engine::GameObject* popUp, const char* layer) {
     canvas->sortingLayerName = layer;
 }
 
-void HideBanner() {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->adManager()) hub->adManager()->HideBannerAd();
-}
-
-// A new ads facade builds its requests from the new "PA" (and shows its banner).
-void ResetAdManager() {
-    if (auto* hub = OrvoPlugin::PluginManager::Instance()) hub->ResetAdManager();
-}
-
 }  // namespace
 
 void HomeScreenHandler::Start() {
@@ -53,7 +41,7 @@ void HomeScreenHandler::Start() {
         PlayerPrefs::SetInt("FirstOpen", 2);
         PlayerPrefs::Save();
     }
-    HideBanner();
+    Services::HideBanner();
     if (!PlayerPrefs::HasKey(PrefsHandler::LAST_PLAYER_LEVEL)) {
         PlayerPrefs::SetInt(PrefsHandler::LAST_PLAYER_LEVEL, 1);
         PlayerPrefs::Save();
@@ -73,7 +61,7 @@ void HomeScreenHandler::IAgreeClicked() {
 
 void HomeScreenHandler::ShowPersonalizedAdsPopUp(engine::Toggle* toggle) {
     SetLayer(personalizedAdsPopUp.Get(), "PopUp");
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Select");
+    Services::PlaySfx("Select");
     if (!toggle) return;
     // The switch only shows the stored choice here; it does not store anything.
     bool on = !PlayerPrefs::HasKey("PA") || PlayerPrefs::GetInt("PA", 0) == 1;
@@ -90,7 +78,8 @@ void HomeScreenHandler::TogglePersonalizedAdsSettings(bool status) {
     if (PlayerPrefs::GetInt("PA", 1) != 1 && !status) return;
     PlayerPrefs::SetInt("PA", status ? 1 : 0);
     PlayerPrefs::Save();
-    ResetAdManager();
-    HideBanner();
+    // A new ads facade builds its requests from the new "PA" (and shows its banner).
+    Services::ResetAdManager();
+    Services::HideBanner();
     engine::Debug::Log(std::string("PA ads toggled!") + (status ? "True" : "False"));
 }

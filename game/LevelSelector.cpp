@@ -14,14 +14,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/AudioHandler.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelInfo.h"
 #include "game/LockedLevelFeedback.h"
 #include "game/PageSwiper.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
+#include "game/Services.h"
 
 int LevelSelector::SELECTED_LEVEL = 1;
 
@@ -36,11 +33,6 @@ engine::Rect RectOf(GameObject* go) {
     if (!go) return {};
     auto* rt = go->GetComponent<RectTransform>();
     return rt ? rt->rect() : engine::Rect{};
-}
-
-void ShowBanner() {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
 }
 
 // A page: a transparent rectangle the size of the strip, so a drag that starts between icons
@@ -70,7 +62,7 @@ int LevelSelector::PageCount(int perPage) {
 
 void LevelSelector::Start() {
     CoinsHandler::UpdateScreen();
-    ShowBanner();
+    Services::ShowBanner();
     if (GameObject* holder = levelHolder.Get())
         if (auto* rt = holder->GetComponent<RectTransform>()) holderRest_ = rt->anchoredPosition();
     BuildPages();
@@ -198,7 +190,7 @@ void LevelSelector::LoadIcons(int numberOfIcons, GameObject* parentObject) {
                     engine::Transform* page = tapped->transform()->parent();
                     engine::Debug::Log((page ? page->gameObject()->name : std::string()) +
                                        "Tapped on :  " + shown);
-                    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("Select");
+                    Services::PlaySfx("Select");
                     int level = 0;
                     auto [end, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), level);
                     if (ec != std::errc() || end != shown.data() + shown.size()) {
@@ -234,9 +226,7 @@ void LevelSelector::LoadIcons(int numberOfIcons, GameObject* parentObject) {
 }
 
 void LevelSelector::StartGamePlay(int level) {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics())
-        hub->analytics()->LogEvent("Level Started", {"Action", std::to_string(level)});
+    Services::LogLevelEvent("Level Started", level);
     SELECTED_LEVEL = level;
     engine::SceneManager::LoadScene("PlayScene");
 }

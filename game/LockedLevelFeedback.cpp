@@ -7,11 +7,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
-#include "game/AudioHandler.h"
+#include "game/Services.h"
 
 void LockedLevelFeedback::OnPointerClick(engine::PointerEventData& eventData) {
     if (eventData.button != engine::PointerEventData::InputButton::Left) return;
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx("WallHit");
+    Services::PlaySfx("WallHit");
     engine::Image* lock = lockImage.Get();
     if (!lock) return;
     auto* rt = lock->GetComponent<engine::RectTransform>();

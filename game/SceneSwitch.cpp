@@ -8,13 +8,10 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/StaticResets.h"
 #include "engine/input/Input.h"
-#include "game/AudioHandler.h"
 #include "game/CheckCollision.h"
 #include "game/CoinsHandler.h"
 #include "game/LevelSelector.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
+#include "game/Services.h"
 
 int SceneSwitch::canShowAd = 0;
 bool SceneSwitch::Enabled = true;
@@ -24,45 +21,26 @@ KESTRUN_STATIC_RESET(SceneSwitch, [] {
     SceneSwitch::Enabled = true;
 });
 
-namespace {
-
-void PlaySfx(const std::string& name) {
-    if (AudioHandler* audio = AudioHandler::Instance.Get()) audio->PlaySfx(name);
-}
-
-void LogLevelEvent(const std::string& eventName, int level) {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics()) hub->analytics()->LogEvent(eventName, {"Action", std::to_string(level)});
-}
-
-// Asks the ads facade for an interstitial, with no completion handler; true when one is being shown.
-bool ShowInterstitial() {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    return hub && hub->adManager() && hub->adManager()->ShowInterstitialAd(nullptr);
-}
-
-}  // namespace
-
 void SceneSwitch::OpenStore() {
     engine::SceneManager::LoadScene("ShopScene");
 }
 
 void SceneSwitch::OpenLevel() {
     if (!Enabled) return;
-    PlaySfx("Back");
+    Services::PlaySfx("Back");
     engine::Debug::Log("Open level Pressed");
-    LogLevelEvent("Back From Level", LevelSelector::SELECTED_LEVEL);
+    Services::LogLevelEvent("Back From Level", LevelSelector::SELECTED_LEVEL);
     engine::SceneManager::LoadScene("LevelScene");
 }
 
 void SceneSwitch::OpenHome() {
-    PlaySfx("Back");
+    Services::PlaySfx("Back");
     engine::SceneManager::LoadScene("HomeScene");
 }
 
 void SceneSwitch::NextLevel() {
-    PlaySfx("Back");
-    LogLevelEvent("Next Pressed", LevelSelector::SELECTED_LEVEL);
+    Services::PlaySfx("Back");
+    Services::LogLevelEvent("Next Pressed", LevelSelector::SELECTED_LEVEL);
     LevelSelector::SELECTED_LEVEL += 1;
 
     // The run in which the player agreed to the privacy terms waits for ten finished levels
@@ -70,25 +48,25 @@ void SceneSwitch::NextLevel() {
     if (engine::PlayerPrefs::GetInt("FirstOpen", 0) != 1) {
         if (canShowAd < kPressesBeforeAd) {
             canShowAd += 1;
-        } else if (ShowInterstitial()) {
+        } else if (Services::ShowInterstitial()) {
             canShowAd = 0;
         }
-    } else if (CheckCollision::GameCounter >= kFirstRunLevelsBeforeAd && ShowInterstitial()) {
+    } else if (CheckCollision::GameCounter >= kFirstRunLevelsBeforeAd && Services::ShowInterstitial()) {
         engine::PlayerPrefs::SetInt("FirstOpen", 2);
         engine::PlayerPrefs::Save();
         canShowAd = 0;
     }
 
     if (LevelSelector::SELECTED_LEVEL > LevelSelector::numberOfLevels) LevelSelector::SELECTED_LEVEL = 1;
-    LogLevelEvent("Level Started", LevelSelector::SELECTED_LEVEL);
+    Services::LogLevelEvent("Level Started", LevelSelector::SELECTED_LEVEL);
     engine::SceneManager::LoadScene("PlayScene");
 }
 
 void SceneSwitch::ReplayLevel() {
     if (!Enabled) return;
-    PlaySfx("Back");
+    Services::PlaySfx("Back");
     engine::Debug::Log("Replay Level");
-    LogLevelEvent("Level Replayed", LevelSelector::SELECTED_LEVEL);
+    Services::LogLevelEvent("Level Replayed", LevelSelector::SELECTED_LEVEL);
     engine::SceneManager::LoadScene("PlayScene");
 }
 

@@ -11,8 +11,6 @@
 #include "game/CoinsHandler.h"
 #include "game/GameTexts.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
 
 namespace {
 
@@ -47,20 +45,7 @@ void ShopHandler::OnClick(engine::Image* image) {
 }
 
 void ShopHandler::Purchase(const std::string& category) {
-    const bool striker = Catalogue::IsStrikerCategory(category);
-    const std::string item = striker ? currentSelectedStriker : currentSelectedTrail;
-    if (item.empty()) return;
-    if (striker ? IsStrikerPurchased(item) : IsTrailPurchased(item)) {
-        SetSelected(category, item);
-        return;
-    }
-    std::optional<int> price = Catalogue::Price(item);
-    if (!price) return;  // an item without a numeric price cannot be bought
-    if (CoinsHandler::CanBuy(*price)) {
-        ShowPurchaseConfirmationPanel(category, *price);
-    } else {
-        ShowPurchaseFailed();
-    }
+    StartPurchase(category, Catalogue::IsStrikerCategory(category) ? currentSelectedStriker : currentSelectedTrail);
 }
 
 void ShopHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {

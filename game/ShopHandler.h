@@ -30,7 +30,7 @@ class ShopHandler : public StorePurchase {
     void Purchase(const std::string& category);
     void Buy();
     void ShowPurchaseConfirmationPanel(const std::string& category, int cost);
-    void SetSelected(const std::string& category, const std::string& selectedItem);
+    void SetSelected(const std::string& category, const std::string& selectedItem) override;
     void RefreshSelectedItem();
     /// A cell's item image was tapped.
     void OnClick(engine::Image* image);

@@ -9,19 +9,12 @@
 #include "game/CoinsHandler.h"
 #include "game/GameTexts.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
+#include "game/Services.h"
 
 namespace {
 
 constexpr engine::Color kOpaque{1, 1, 1, 1};
 constexpr engine::Color kDimmed{1, 1, 1, 100.f / 255.f};
-
-void ShowBanner() {
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->adManager()) hub->adManager()->ShowBannerAd();
-}
 
 int Wrap(int index, int count) {
     if (count <= 0) return 0;
@@ -32,7 +25,7 @@ int Wrap(int index, int count) {
 
 void StoreHandler::Start() {
     CoinsHandler::UpdateScreen();
-    ShowBanner();
+    Services::ShowBanner();
     RefreshSelectedItem();
     RefreshStrikerHolder();
     RefreshTrailHolder();
@@ -46,20 +39,7 @@ std::string StoreHandler::CurrentItem(const std::string& category) const {
 }
 
 void StoreHandler::Purchase(const std::string& category) {
-    std::string item = CurrentItem(category);
-    if (item.empty()) return;
-    bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
-    if (owned) {
-        SetSelected(category, item);
-        return;
-    }
-    std::optional<int> price = Catalogue::Price(item);
-    if (!price) return;  // an item without a numeric price cannot be bought
-    if (CoinsHandler::CanBuy(*price)) {
-        ShowPurchaseConfirmationPanel(category, *price);
-    } else {
-        ShowPurchaseFailed();
-    }
+    StartPurchase(category, CurrentItem(category));
 }
 
 void StoreHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {

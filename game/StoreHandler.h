@@ -33,7 +33,7 @@ class StoreHandler : public StorePurchase {
     void Purchase(const std::string& category);
     void Buy();
     void ShowPurchaseConfirmationPanel(const std::string& category, int cost);
-    void SetSelected(const std::string& category, const std::string& selectedItem);
+    void SetSelected(const std::string& category, const std::string& selectedItem) override;
     void RefreshSelectedItem();
     void ShowNext(const std::string& category);
     void ShowPrev(const std::string& category);

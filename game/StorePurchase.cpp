@@ -7,8 +7,7 @@
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
 #include "game/PrefsHandler.h"
-#include "plugin/AnalyticsManager.h"
-#include "plugin/PluginManager.h"
+#include "game/Services.h"
 
 namespace {
 
@@ -22,6 +21,22 @@ void SetActive(engine::GameObject* go, bool value) {
 }
 
 }  // namespace
+
+void StorePurchase::StartPurchase(const std::string& category, const std::string& item) {
+    if (item.empty()) return;
+    const bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
+    if (owned) {
+        SetSelected(category, item);
+        return;
+    }
+    std::optional<int> price = Catalogue::Price(item);
+    if (!price) return;  // an item without a numeric price cannot be bought
+    if (CoinsHandler::CanBuy(*price)) {
+        OpenConfirmation(category, *price, item);
+    } else {
+        ShowPurchaseFailed();
+    }
+}
 
 void StorePurchase::OpenConfirmation(const std::string& category, int cost, const std::string& item) {
     purchaseCategory = category;
@@ -55,10 +70,8 @@ bool StorePurchase::CompletePurchase(const std::string& item, const char* storeN
     }
     pendingItem_.clear();
     CoinsHandler::DebitCoins(purchaseCost);
-    auto* hub = OrvoPlugin::PluginManager::Instance();
-    if (hub && hub->analytics())
-        hub->analytics()->LogEvent(Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
-                                   {"Action", item});
+    Services::LogEvent(Catalogue::IsStrikerCategory(purchaseCategory) ? "Striker Bought" : "Trail Bought",
+                       {"Action", item});
     UpdatePurchase(purchaseCategory, item);
     return true;
 }

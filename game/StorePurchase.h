@@ -33,7 +33,14 @@ class StorePurchase : public engine::Behaviour {
     /// True while a confirmation waits for Buy or cancel.
     bool purchasePending() const { return !pendingItem_.empty(); }
 
+    /// Equips `selectedItem` of `category` and shows it as the selected one.
+    virtual void SetSelected(const std::string& category, const std::string& selectedItem) = 0;
+
   protected:
+    /// The purchase flow of both stores for `item` of `category`: an owned item is selected, an
+    /// affordable one opens the confirmation (it becomes the pending purchase), any other the
+    /// failure pop-up. No item, or an item without a numeric price, does nothing.
+    void StartPurchase(const std::string& category, const std::string& item);
     /// Shows the confirmation pop-up for `item` of `category` at `cost`; it becomes the pending one.
     void OpenConfirmation(const std::string& category, int cost, const std::string& item);
     /// Buys `item` when it is the pending purchase: debit, "Striker Bought"/"Trail Bought",

@@ -20,7 +20,7 @@ namespace OrvoPlugin {
 namespace {
 
 // How a value from a settings file is checked.
-enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag };
+enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag, Host, Label };
 
 struct Setting {
     const char* name;
@@ -64,6 +64,10 @@ enum Index {
     kProbeUrl1,
     kProbeUrl2,
     kProbeUrl3,
+    kGooglePlayHost,
+    kItunesHost,
+    kAmazonStoreHost,
+    kPromoHostLabel,
     kSettingCount
 };
 
@@ -109,6 +113,13 @@ std::array<Setting, kSettingCount>& Table() {
         {"PROBE_URL_1", Kind::Url, "http://www.wikipedia.org", {}},
         {"PROBE_URL_2", Kind::Url, "http://www.debian.org", {}},
         {"PROBE_URL_3", Kind::Url, "http://www.kernel.org", {}},
+        // The app stores' web hosts: a page of the in-app browser that leads to one of them hands
+        // the address to the system. The promotion host's first label is taken out of such an
+        // address first.
+        {"GOOGLE_PLAY_HOST", Kind::Host, "play.google.com", {}},
+        {"ITUNES_HOST", Kind::Host, "itunes.apple.com", {}},
+        {"AMAZON_STORE_HOST", Kind::Host, "amazon.com", {}},
+        {"PROMO_HOST_LABEL", Kind::Label, "promo", {}},
     }};
     static const bool filled = [] {
         for (auto& s : table) s.value = s.fallback;
@@ -132,6 +143,14 @@ bool IsHttpUrl(const std::string& v) {
         }
     }
     return false;
+}
+
+// A DNS name: labels of letters, digits and "-" joined by single dots.
+bool IsHostName(const std::string& v) {
+    if (v.empty() || v.size() > 253 || v.front() == '.' || v.back() == '.' || v.find("..") != std::string::npos)
+        return false;
+    return v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
+           std::string::npos;
 }
 
 bool IsMailAddress(const std::string& v) {
@@ -181,6 +200,11 @@ std::string Rejection(const Setting& s, const std::string& v) {
             return v.find_first_of("\r\n") == std::string::npos ? "" : "is not a file path";
         case Kind::Flag:
             return v == "true" || v == "false" ? "" : "is not true or false";
+        case Kind::Host:
+            return IsHostName(v) ? "" : "is not a host name";
+        case Kind::Label:
+            return IsHostName(v) && v.find('.') == std::string::npos && v.size() <= 63 ? ""
+                                                                                      : "is not one label of a host name";
     }
     return "cannot be set";
 }
@@ -270,6 +294,18 @@ const std::string& OrvoPluginConfig::PROBE_URL_2() {
 }
 const std::string& OrvoPluginConfig::PROBE_URL_3() {
     return Value(kProbeUrl3);
+}
+const std::string& OrvoPluginConfig::GOOGLE_PLAY_HOST() {
+    return Value(kGooglePlayHost);
+}
+const std::string& OrvoPluginConfig::ITUNES_HOST() {
+    return Value(kItunesHost);
+}
+const std::string& OrvoPluginConfig::AMAZON_STORE_HOST() {
+    return Value(kAmazonStoreHost);
+}
+const std::string& OrvoPluginConfig::PROMO_HOST_LABEL() {
+    return Value(kPromoHostLabel);
 }
 
 engine::WebSettings OrvoPluginConfig::WebRequestSettings() {

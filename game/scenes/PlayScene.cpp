@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/CameraShake.h"
+#include "game/Catalogue.h"
 #include "game/CheckCollision.h"
 #include "game/Accessibility.h"
 #include "game/DragFromAnywhere.h"
@@ -33,13 +34,12 @@
 #include "game/LevelSelector.h"
 #include "game/Obstacle.h"
 #include "game/SceneSwitch.h"
+#include "game/Services.h"
 #include "game/PlayAreaFit.h"
 #include "game/ShockWaveHandler.h"
 #include "game/Zoom_Pan.h"
 #include "game/scenes/Prefabs.h"
 #include "game/speedController.h"
-#include "plugin/PluginManager.h"
-#include "plugin/ads/AdManager.h"
 
 namespace game {
 
@@ -102,19 +102,6 @@ const std::vector<std::string>& PlayScene::FloorTileNames() {
     static const std::vector<std::string> names = {"Floor_Cyan", "Floor_Magenta", "Floor_Amber",
                                                    "Floor_Lime", "Deco_Dots",     "Deco_Grid",
                                                    "Deco_Star",  "Deco_Arrow"};
-    return names;
-}
-
-const std::vector<std::string>& PlayScene::StrikerNames() {
-    static const std::vector<std::string> names = {"Striker1_Free", "Striker2_100", "Striker3_200",
-                                                   "Striker4_300",  "Striker5_500", "Striker6_750",
-                                                   "Striker7_1000", "Striker8_1500"};
-    return names;
-}
-
-const std::vector<std::string>& PlayScene::TrailNames() {
-    static const std::vector<std::string> names = {"Trail1_Free", "Trail2_100", "Trail3_200",  "Trail4_300",
-                                                   "Trail5_500",  "Trail6_750", "Trail7_1000", "Trail8_1500"};
     return names;
 }
 
@@ -333,9 +320,9 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     striker->tag = "Striker";
     // The ball's look is drawn as it is, not added as light: over the shot's glow an added
     // sprite washes out to white and the bought look disappears while the ball moves.
-    AddSprite(striker, PlayScene::StrikerNames().front(), kStrikerOrder)->blend = engine::BlendMode::Alpha;
+    AddSprite(striker, Catalogue::kFreeStriker, kStrikerOrder)->blend = engine::BlendMode::Alpha;
     auto* trail = striker->AddComponent<engine::TrailRenderer>();
-    trail->material = engine::SpriteLibrary::GetMaterial(PlayScene::TrailNames().front());
+    trail->material = engine::SpriteLibrary::GetMaterial(Catalogue::kFreeTrail);
     trail->sortingOrder = kTrailOrder;
     trail->blend = engine::BlendMode::Additive;
 
@@ -413,10 +400,7 @@ namespace {
 // the board: it is hidden while a level is played (the level list and the store show it again).
 class HideBannerDuringPlay : public engine::Behaviour {
 public:
-    void Start() override {
-        if (auto* hub = OrvoPlugin::PluginManager::Instance())
-            if (auto* ads = hub->adManager()) ads->HideBannerAd();
-    }
+    void Start() override { Services::HideBanner(); }
 };
 
 
@@ -632,9 +616,9 @@ void BuildVictoryScreen(CheckCollision* goal, GameObject* overlay, const engine:
 void BuildGameHandler(engine::Scene& scene, GameObject* striker) {
     auto* handler = scene.CreateGameObject("GameHandler")->AddComponent<GameHandler>();
     handler->striker = striker;
-    for (const auto& name : PlayScene::StrikerNames())
+    for (const auto& name : Catalogue::StrikerNames())
         if (auto sprite = engine::SpriteLibrary::Get(name)) handler->strikers.push_back(sprite);
-    for (const auto& name : PlayScene::TrailNames())
+    for (const auto& name : Catalogue::TrailNames())
         if (auto material = engine::SpriteLibrary::GetMaterial(name)) handler->trails.push_back(material);
 }
 
@@ -656,7 +640,7 @@ void PlayScene::Build(engine::Scene& scene) {
     GameObject* cameraMount = BuildCamera(scene);
     scene.CreateGameObject("BannerPolicy")->AddComponent<HideBannerDuringPlay>();
     GameObject* grid = BuildBoard(scene);
-    // The store's first items are the look a player has before choosing anything.
+    // The store's free items are the look a player has before choosing anything.
     StrikerParts striker = BuildStriker(scene);
     CheckCollision* goal = BuildTarget(scene);
     engine::WeakRef<SceneSwitch> nav = BuildNavigation(scene);

@@ -42,9 +42,6 @@ class PlayScene {
     /// Solid tiles (one per colour theme) and tiles that are only drawn, named like their sprites.
     static const std::vector<std::string>& WallTileNames();
     static const std::vector<std::string>& FloorTileNames();
-    /// Store items in store order: "Striker1_Free" ... "Striker8_1500", "Trail1_Free" ... "Trail8_1500".
-    static const std::vector<std::string>& StrikerNames();
-    static const std::vector<std::string>& TrailNames();
 
     /// The board's tile palette: walls (Grid colliders), then floors and decorations (no collider).
     /// Tiles keep their names even while their sprite is not available. Then come the speed pad and

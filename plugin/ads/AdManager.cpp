@@ -73,9 +73,15 @@ bool AdManager::ShowRewardAd(AdResultHandler handlerIn, bool showParentalGate) {
     handler = std::move(handlerIn);
     if (!AdsPackage::IsRewardedReady()) return false;
     if (showParentalGate) {
+        PluginManager* hub = PluginManager::Instance();
+        if (!hub || !hub->ui()) {
+            // The gate is what lets the ad show; without the dialog manager there is none to pass.
+            engine::Debug::LogWarning("Ads: no parental gate without the hub's dialog manager; the rewarded ad is not shown");
+            return false;
+        }
         int num1 = engine::Random::Range(1, 9);
         int num2 = engine::Random::Range(1, 9);
-        PluginManager::Instance()->ui()->showParentalDialog(num1, num2, ShowRewardedCallback());
+        hub->ui()->showParentalDialog(num1, num2, ShowRewardedCallback());
     } else {
         ShowRewardedCallback()(true);
     }

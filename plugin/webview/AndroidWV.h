@@ -4,7 +4,8 @@
 // passes a new WebViewCallback; the native side holds it for as long as it needs it.
 //
 // No state. Nothing is caught: a JavaException raised by the native side ends the operation and
-// reaches the caller. Main thread only.
+// reaches the caller. Any thread: the redirect function may close the view from the
+// browser's thread.
 #include <cstdint>
 #include <string>
 

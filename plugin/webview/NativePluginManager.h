@@ -4,8 +4,11 @@
 //
 // Both handles are made at the first native call of the browser side and kept for the run; every
 // app start forgets them, so each run sets "mainActivity" once and asks for the instance once.
-// Main thread only. Errors from the Java side (JavaException) reach the caller; a failed first use
-// keeps nothing, so the next call tries again.
+// Safe from any thread: a redirect function, which runs on the browser's thread, may ask for the
+// view to be closed. The handles are set up under a lock and never change until the next app
+// start. Errors from the Java side (JavaException) reach the caller; a failed first use keeps
+// nothing, so the next call tries again.
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,6 +34,7 @@ class NativePluginManager {
   private:
     static std::optional<sdk::android::JavaClass> _pluginClass;
     static sdk::android::JavaObject _pluginInstance;
+    static std::recursive_mutex mutex_;  // PluginInstance sets up PluginClass under it
 };
 
 }  // namespace OrvoPlugin::WebView

@@ -3,8 +3,9 @@
 // preloads a promotional page with it when it shows a thumbnail, shows the page when the
 // thumbnail is tapped and closes it when the page hands an address back.
 //
-// Made with the hub, together with its bridge, and kept for the process. Main thread only; errors
-// of the native side reach the caller.
+// Made with the hub, together with its bridge, and kept for the process. Errors of the native
+// side reach the caller. Callable from the browser's thread too (a redirect function closing the
+// view), like the bridge below it.
 #include <string>
 
 #include "plugin/webview/AndroidWV.h"

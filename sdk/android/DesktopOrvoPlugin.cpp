@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "sdk/android/AndroidPlayer.h"
 #include "sdk/android/DesktopJavaRuntime.h"
+#include "sdk/android/DesktopWebView.h"
 #include "sdk/android/FakeJavaClass.h"
 #include "sdk/android/JavaException.h"
 #include "sdk/android/MailtoLink.h"
@@ -79,7 +80,8 @@ bool EqualsIgnoreCase(const char* a, const char* b) {
 
 }  // namespace
 
-DesktopOrvoPlugin::DesktopOrvoPlugin(Passkey, Mode mode) : mode_(mode), nativeBox_(&ShowSdlMessageBox) {}
+DesktopOrvoPlugin::DesktopOrvoPlugin(Passkey, Mode mode)
+    : mode_(mode), nativeBox_(&ShowSdlMessageBox), webViewMode_(DetectWebViewMode(mode)) {}
 
 DesktopOrvoPlugin::~DesktopOrvoPlugin() {
     Shutdown();
@@ -95,6 +97,16 @@ DesktopOrvoPlugin::Mode DesktopOrvoPlugin::DetectMode() {
     if ((!x || !*x) && (!wl || !*wl)) return Mode::Scripted;
 #endif
     return Mode::Native;
+}
+
+DesktopOrvoPlugin::WebViewMode DesktopOrvoPlugin::DetectWebViewMode(Mode dialogs) {
+    if (const char* env = std::getenv(webViewVariable); env && *env) {
+        if (EqualsIgnoreCase(env, "record")) return WebViewMode::Record;
+        if (EqualsIgnoreCase(env, "browser")) return WebViewMode::Browser;
+        engine::Debug::LogWarning(kTag + webViewVariable + " is \"" + Printable(env) +
+                                  "\"; expected \"browser\" or \"record\"");
+    }
+    return dialogs == Mode::Native ? WebViewMode::Browser : WebViewMode::Record;
 }
 
 std::shared_ptr<DesktopOrvoPlugin> DesktopOrvoPlugin::Install(DesktopJavaRuntime& runtime) {
@@ -150,12 +162,14 @@ std::shared_ptr<DesktopOrvoPlugin> DesktopOrvoPlugin::Install(DesktopJavaRuntime
     });
     method("sendEmail", {T::String(), T::String(), T::String()},
            [](DesktopOrvoPlugin& p, auto& a) { p.SendEmailLater(Str(a[0]), Str(a[1]), Str(a[2])); });
-    // The browser view has no desktop stand-in: its calls are only recorded.
-    method("loadWebView", {T::String(), T::Int(), web}, nullptr);
-    method("displayWebView", {}, nullptr);
-    method("closeWebView", {}, nullptr);
-    method("showBrowserView", {T::String(), T::Int(), web}, nullptr);
-    method("closeBrowserView", {web}, nullptr);
+    // The browser view: recorded, and shown in Browser mode.
+    method("loadWebView", {T::String(), T::Int(), web},
+           [](DesktopOrvoPlugin& p, auto& a) { p.BrowserLoad(Str(a[0]), a[2].AsProxy(), false); });
+    method("displayWebView", {}, [](DesktopOrvoPlugin& p, auto&) { p.BrowserShow(); });
+    method("closeWebView", {}, [](DesktopOrvoPlugin& p, auto&) { p.BrowserClose(nullptr); });
+    method("showBrowserView", {T::String(), T::Int(), web},
+           [](DesktopOrvoPlugin& p, auto& a) { p.BrowserLoad(Str(a[0]), a[2].AsProxy(), true); });
+    method("closeBrowserView", {web}, [](DesktopOrvoPlugin& p, auto& a) { p.BrowserClose(a[0].AsProxy()); });
 
     runtime.RegisterClass(cls);
     plugin->instance_ = runtime.NewObject(className);
@@ -251,6 +265,61 @@ void DesktopOrvoPlugin::SetUrlOpener(UrlOpener opener) {
     urlOpener_ = std::move(opener);
 }
 
+DesktopOrvoPlugin::WebViewMode DesktopOrvoPlugin::webViewMode() const {
+    std::lock_guard lock(mutex_);
+    return webViewMode_;
+}
+
+void DesktopOrvoPlugin::SetWebViewMode(WebViewMode mode) {
+    std::lock_guard lock(mutex_);
+    webViewMode_ = mode;
+}
+
+void DesktopOrvoPlugin::SetWebViewHelper(std::string path) {
+    std::lock_guard lock(mutex_);
+    webViewHelper_ = std::move(path);
+}
+
+std::shared_ptr<DesktopWebView> DesktopOrvoPlugin::webView() const {
+    std::lock_guard lock(mutex_);
+    return webView_;
+}
+
+// --- the browser view ----------------------------------------------------------------------------
+
+std::shared_ptr<DesktopWebView> DesktopOrvoPlugin::Browser(bool create) {
+    std::lock_guard lock(mutex_);
+    if (webViewMode_ != WebViewMode::Browser || stop_) return nullptr;
+    if (!webView_ && create) webView_ = std::make_shared<DesktopWebView>(webViewHelper_);
+    return webView_;
+}
+
+void DesktopOrvoPlugin::BrowserLoad(const std::string& url, const std::shared_ptr<JavaProxy>& callback, bool show) {
+    auto view = Browser(true);
+    if (!view) return;
+    // Read on the calling thread (the game's main thread, where SDL's window lives).
+    auto where = DesktopWebView::GameWindowGeometry();
+    if (view->Load(url, callback, where) && show) view->Show(where);
+}
+
+void DesktopOrvoPlugin::BrowserShow() {
+    if (auto view = Browser(false)) view->Show(DesktopWebView::GameWindowGeometry());
+}
+
+void DesktopOrvoPlugin::BrowserClose(const std::shared_ptr<JavaProxy>& callback) {
+    auto view = Browser(false);
+    if (view) view->Close();
+    if (!callback || webViewMode() != WebViewMode::Browser) return;
+    // The view reports its closing from the plug-in's thread, as on a phone.
+    Enqueue([callback] {
+        try {
+            callback->Invoke("closeBrowserView", {JavaValue(int32_t{0})});
+        } catch (const std::exception& e) {
+            engine::Debug::LogWarning(kTag + "closeBrowserView raised " + e.what());
+        }
+    });
+}
+
 // --- the plug-in's thread ------------------------------------------------------------------------
 
 void DesktopOrvoPlugin::Enqueue(std::function<void()> task) {
@@ -308,11 +377,15 @@ bool DesktopOrvoPlugin::WaitIdle(std::chrono::milliseconds timeout) const {
 
 void DesktopOrvoPlugin::Shutdown() {
     bool waitingForBox;
+    std::shared_ptr<DesktopWebView> view;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
         waitingForBox = inNativeBox_;
+        view = std::move(webView_);
     }
+    // Outside the lock: the browser's thread may be inside a callback that calls the plug-in.
+    if (view) view->Shutdown();
     if (waitingForBox) engine::Debug::Log(kTag + "waiting for the open message box to be answered");
     wake_.notify_all();
     if (!worker_.joinable()) return;

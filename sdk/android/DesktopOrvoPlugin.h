@@ -10,10 +10,10 @@
 //   void showConsentDialog(String serviceUrl, String privacyUrl, AlertViewCallback cb)
 //   void showConsentUpdateDialog(String url, String status, AlertViewCallback cb)
 //   void sendEmail(String body, String subject, String sendTo)
-//   void loadWebView(String url, int pixelShift, WebViewCallback cb)      // web view: recorded only
-//   void displayWebView(); void closeWebView();
-//   void showBrowserView(String url, int pixelScale, WebViewCallback cb); void
-//   closeBrowserView(WebViewCallback cb)
+//   void loadWebView(String url, int pixelShift, WebViewCallback cb)   // a hidden browser view
+//   void displayWebView(); void closeWebView();                       // show it; close it
+//   void showBrowserView(String url, int pixelScale, WebViewCallback cb) // load and show
+//   void closeBrowserView(WebViewCallback cb)        // close; cb hears closeBrowserView(0)
 //
 // Every instance call is recorded on the calling thread before it returns. Dialogs and the e-mail
 // hand-off run on the plug-in's own thread, as on a phone, and each dialog reports the tapped
@@ -28,6 +28,14 @@
 //    queued answer is reported (default: the first button); the e-mail link is only logged.
 //    Answers come from QueueAnswers or the KESTRUN_DIALOG_ANSWERS variable ("Decline|OK").
 //    A native box that cannot be shown falls back to the script, with a warning.
+//
+// The browser view (web-view mode, chosen at creation, changeable by tests):
+//  - Browser: a real page in a WebKitGTK helper process over the game window (DesktopWebView);
+//    every address the page is about to open goes to "redirectURL" of the callback given with
+//    the latest load, from the browser's own thread. Picked when dialogs are Native (a real
+//    display), unless KESTRUN_WEBVIEW=record; KESTRUN_WEBVIEW=browser forces it.
+//  - Record: the calls are only recorded (headless runs, tests).
+// The pixel shift and pixel scale arguments do not change anything on the desktop.
 //
 // Shutdown (also run by the destructor and by the runtime's destructor) stops the thread and joins
 // it: waits are cut short and unreported; an open native message box is waited for, since SDL
@@ -50,6 +58,7 @@
 namespace sdk::android {
 
 class DesktopJavaRuntime;
+class DesktopWebView;
 
 class DesktopOrvoPlugin {
     struct Passkey {};
@@ -63,6 +72,8 @@ class DesktopOrvoPlugin {
     static constexpr const char* answersVariable = "KESTRUN_DIALOG_ANSWERS";
 
     enum class Mode { Native, Scripted };
+    enum class WebViewMode { Browser, Record };
+    static constexpr const char* webViewVariable = "KESTRUN_WEBVIEW";
 
     struct Dialog {
         std::string method;  // the native method that asked for it: "showDialog", ...
@@ -98,6 +109,9 @@ class DesktopOrvoPlugin {
     static Mode DetectMode();
     /// SDL_ShowMessageBox with the dialog's buttons, left to right.
     static std::optional<int> ShowSdlMessageBox(const Dialog& dialog);
+    /// Browser for Native dialogs, Record otherwise; KESTRUN_WEBVIEW=record or =browser decides
+    /// instead when set.
+    static WebViewMode DetectWebViewMode(Mode dialogs);
 
     /// Stops the plug-in's thread and joins it; later calls raise IllegalStateException from the
     /// Java side. Safe to call twice.
@@ -124,6 +138,14 @@ class DesktopOrvoPlugin {
     void SetNativeBox(NativeBox box);
     void SetUrlOpener(UrlOpener opener);
 
+    // How the browser view is shown.
+    WebViewMode webViewMode() const;
+    void SetWebViewMode(WebViewMode mode);
+    /// The helper program the browser view starts (default: DesktopWebView::FindHelper()).
+    void SetWebViewHelper(std::string path);
+    /// The browser view, once a page has been loaded in Browser mode (else null).
+    std::shared_ptr<DesktopWebView> webView() const;
+
     /// Blocks until the plug-in's thread has nothing queued or running; false on timeout.
     bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
@@ -141,6 +163,11 @@ class DesktopOrvoPlugin {
     void RunDialog(const Dialog& dialog, const std::shared_ptr<JavaProxy>& callback);
     std::string NextScriptedAnswer(const Dialog& dialog);
     void RunSendEmail(const std::string& body, const std::string& subject, const std::string& sendTo);
+    // The browser methods in Browser mode; false in Record mode.
+    std::shared_ptr<DesktopWebView> Browser(bool create);
+    void BrowserLoad(const std::string& url, const std::shared_ptr<JavaProxy>& callback, bool show);
+    void BrowserShow();
+    void BrowserClose(const std::shared_ptr<JavaProxy>& callback);
 
     JavaObject instance_;
 
@@ -158,6 +185,9 @@ class DesktopOrvoPlugin {
     std::chrono::milliseconds delay_{300};
     NativeBox nativeBox_;
     UrlOpener urlOpener_;
+    WebViewMode webViewMode_ = WebViewMode::Record;
+    std::string webViewHelper_;
+    std::shared_ptr<DesktopWebView> webView_;
 
     int mainActivitySets_ = 0;
     JavaObject mainActivity_;

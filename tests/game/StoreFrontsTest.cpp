@@ -9,10 +9,10 @@
 #include "engine/ui/Text.h"
 #include "game/Catalogue.h"
 #include "game/CoinsHandler.h"
+#include "game/GameHandler.h"
 #include "game/PrefsHandler.h"
 #include "game/ShopHandler.h"
 #include "game/StoreHandler.h"
-#include "game/scenes/PlayScene.h"
 #include "game/scenes/ShopScene.h"
 
 using engine::GameObject;
@@ -21,8 +21,6 @@ using engine::PlayerPrefs;
 namespace {
 
 TEST(StoreCatalogue, PricesAndPurchaseLists) {
-    EXPECT_EQ(Catalogue::StrikerNames(), game::PlayScene::StrikerNames());
-    EXPECT_EQ(Catalogue::TrailNames(), game::PlayScene::TrailNames());
     const int prices[] = {0, 100, 200, 300, 500, 750, 1000, 1500};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(Catalogue::Price(Catalogue::StrikerNames()[i]).value_or(0), prices[i]);
@@ -188,6 +186,18 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     Frame(2);
     auto* striker = GameObject::FindWithTag("Striker")->GetComponent<engine::SpriteRenderer>();
     EXPECT_EQ(striker->sprite->name, "Striker3_200");
+}
+
+// Whatever the store sells, the play scene can dress the ball in.
+TEST_F(StoreFrontsTest, ThePlaySceneHasEveryLookTheStoreSells) {
+    Start("PlayScene");
+    auto* handler = GameObject::Find("GameHandler")->GetComponent<GameHandler>();
+    ASSERT_NE(handler, nullptr);
+    std::vector<std::string> strikers, trails;
+    for (const auto& sprite : handler->strikers) strikers.push_back(sprite->name);
+    for (const auto& material : handler->trails) trails.push_back(material->name);
+    EXPECT_EQ(strikers, Catalogue::StrikerNames());
+    EXPECT_EQ(trails, Catalogue::TrailNames());
 }
 
 TEST_F(StoreFrontsTest, AGridCellNamedStrikerIsAStrikerWhicheverListHoldsIt) {

@@ -190,6 +190,19 @@ TEST_F(AdManagerTest, AParentalRequestPassesAtOnceAndTheAdShows) {
     EXPECT_EQ(told, std::vector<bool>{true});
 }
 
+TEST_F(AdManagerTest, AParentalRequestWithoutTheHubShowsNoAdInsteadOfCrashing) {
+    AdManager ads;  // a facade of its own: no hub, so no dialog manager to ask the gate
+    Pump();
+    ASSERT_TRUE(AdsPackage::IsRewardedReady());
+    std::vector<bool> told;
+    testsupport::LogCapture log;
+    EXPECT_FALSE(ads.ShowRewardAd(Recorder(told), true));
+    EXPECT_TRUE(log.Contains("no parental gate"));
+    EXPECT_FALSE(AdsPackage::IsShowingFullScreen());
+    Seconds(1);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(AdManagerTest, ASecondRewardedAdWithoutANewShowCallReportsToTheLastHandler) {
     AdManager* ads = Start();
     std::vector<bool> first, second;

@@ -128,6 +128,10 @@ TEST_F(OrvoPluginConfigTest, BadValuesKeepTheirDefaultWithAWarning) {
         {R"({"OFFLINE": "yes"})", OrvoPluginConfig::OFFLINE, "not true or false"},
         {R"({"OFFLINE": 1})", OrvoPluginConfig::OFFLINE, "must be a text"},
         {R"({"PROBE_URL_2": "file:///etc/passwd"})", OrvoPluginConfig::PROBE_URL_2, "not an http or https"},
+        {R"({"GOOGLE_PLAY_HOST": ""})", OrvoPluginConfig::GOOGLE_PLAY_HOST, "not a host name"},
+        {R"({"ITUNES_HOST": "https://itunes.apple.com"})", OrvoPluginConfig::ITUNES_HOST, "not a host name"},
+        {R"({"AMAZON_STORE_HOST": "amazon..com"})", OrvoPluginConfig::AMAZON_STORE_HOST, "not a host name"},
+        {R"({"PROMO_HOST_LABEL": "promo.orvo"})", OrvoPluginConfig::PROMO_HOST_LABEL, "not one label"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
