@@ -20,6 +20,7 @@
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
 #include "game/scenes/DialogTemplates.h"
+#include "game/scenes/PromoVideoPanel.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
 #include "plugin/moreapps/MoreApps.h"
@@ -371,6 +372,7 @@ void HomeScene::Build(engine::Scene& scene) {
     BuildPersonalizedAdsPopUp(scene, canvas->transform(), home);
     BuildAccessibilityPopUp(scene, accessPanel);
     BuildQuitPopUp(scene, manager);
+    PromoVideoPanel::Build(canvas->transform());
 }
 
 }  // namespace game

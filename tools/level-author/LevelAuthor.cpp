@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -16,6 +18,8 @@
 #include "game/scenes/PlayScene.h"
 #include "tools/level-author/AuthoringScene.h"
 #include "tools/level-author/LevelSource.h"
+#include "tools/level-common/LevelSources.h"
+#include "tools/level-common/ToolArgs.h"
 
 namespace fs = std::filesystem;
 
@@ -25,17 +29,19 @@ namespace {
 
 const char* kUsage =
     "usage: level-author [--fresh] [--check] SOURCES... LEVEL_FILE\n"
+    "       level-author --pack NAME SOURCES... FOLDER\n"
     "  SOURCES     levelNN.txt files or folders holding them\n"
     "  LEVEL_FILE  the level file to write (resources/Json/save.json)\n"
     "  --fresh     rebuild LEVEL_FILE from the sources alone\n"
-    "  --check     compile afresh into a temporary file; fail when LEVEL_FILE differs\n";
+    "  --check     compile afresh into a temporary file; fail when LEVEL_FILE differs\n"
+    "  --pack NAME write a level pack's folder (manifest.json and one record file a level)\n";
 
 // Every levelNN.txt, keyed by level number.
 bool CollectSources(const std::vector<std::string>& sources, std::map<int, std::string>& files,
                     std::vector<std::string>& log) {
     bool ok = true;
     auto add = [&](const fs::path& file, bool named) {
-        int n = LevelSource::NumberFromFileName(file.filename().string());
+        int n = leveltools::LevelSourceNumber(file.filename().string());
         if (n <= 0) {
             if (named) {
                 log.push_back(file.string() + ": not a level source (levelNN.txt)");
@@ -127,23 +133,82 @@ bool LevelAuthor::Compile(const std::vector<std::string>& sources, const std::st
     return true;
 }
 
+bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std::string& packName,
+                              const std::string& folder, std::vector<std::string>& log) {
+    using Json = nlohmann::ordered_json;
+    if (packName.empty()) {
+        log.push_back("a level pack needs a name");
+        return false;
+    }
+    // The records come out of the same save as the level file's, then go one to a file.
+    fs::path temp = fs::temp_directory_path() / ("level-author-pack-" + std::to_string(::getpid()) + ".json");
+    std::vector<std::string> compileLog;
+    bool ok = Compile(sources, temp.string(), true, compileLog);
+    std::string text;
+    if (ok) ok = engine::ReadFile(temp.string(), text);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    for (auto& line : compileLog)
+        if (line.rfind("compiled ", 0) != 0) log.push_back(std::move(line));
+    if (!ok) return false;
+    Json root = Json::parse(text, nullptr, false);
+    if (!root.is_object() || root.empty()) {
+        log.push_back("the compiled records do not read back");
+        return false;
+    }
+
+    if (!engine::EnsureDirectory(folder)) {
+        log.push_back(folder + ": cannot be created");
+        return false;
+    }
+    // Record files of an earlier, longer pack would otherwise linger in the folder.
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
+            entry.path().extension() == ".json")
+            fs::remove(entry.path(), ec);
+
+    Json entries = Json::array();
+    int index = 0;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const int number = std::stoi(it.key().substr(5));  // "Level" + N, written by Compile
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.json", number);
+        if (!engine::WriteFileDurably((fs::path(folder) / file).string(), it.value().dump())) {
+            log.push_back(std::string(file) + ": cannot be written into " + folder);
+            return false;
+        }
+        entries.push_back(
+            {{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
+    }
+    Json manifest = {{"name", packName}, {"kind", "scenes"}, {"entries", entries}};
+    if (!engine::WriteFileDurably((fs::path(folder) / "manifest.json").string(), manifest.dump(2) + "\n")) {
+        log.push_back(folder + ": the manifest cannot be written");
+        return false;
+    }
+    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " +
+                  folder);
+    return true;
+}
+
 int LevelAuthor::Main(const std::vector<std::string>& args) {
     bool fresh = false, check = false;
+    bool help = false;
+    std::vector<std::string> pack;  // its name, when given
     std::vector<std::string> paths;
-    for (const auto& a : args) {
-        if (a == "--fresh") {
-            fresh = true;
-        } else if (a == "--check") {
-            check = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "level-author: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        } else {
-            paths.push_back(a);
-        }
+    leveltools::ToolArgs options;
+    options.Texts("--pack", 1, pack);
+    options.Flag("--fresh", fresh);
+    options.Flag("--check", check);
+    options.Flag("--help", help);
+    options.Flag("-h", help);
+    options.Plain(paths);
+    if (!options.Parse(args)) {
+        std::fprintf(stderr, "level-author: %s\n%s", options.error().c_str(), kUsage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (paths.size() < 2) {
         std::fputs(kUsage, stderr);
@@ -155,6 +220,17 @@ int LevelAuthor::Main(const std::vector<std::string>& args) {
     paths.pop_back();
 
     std::vector<std::string> log;
+    if (!pack.empty()) {
+        if (check || fresh) {
+            std::fprintf(
+                stderr,
+                "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
+            return 2;
+        }
+        bool ok = CompilePack(paths, pack[0], levelFile, log);
+        for (const auto& line : log) std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());
+        return ok ? 0 : 1;
+    }
     if (!check) {
         bool ok = Compile(paths, levelFile, fresh, log);
         for (const auto& line : log) std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());
