@@ -13,6 +13,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "game/Product.h"
 #include "plugin/AnalyticsManager.h"
@@ -58,6 +59,17 @@ class HubFixture : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    /// Runs the routine on the live hub and frames until it has ended (false: it did not, in 30 s).
+    bool RunToEnd(engine::Routine routine) {
+        bool done = false;
+        OrvoPlugin::PluginManager::Instance()->StartRoutine(
+            [](engine::Routine inner, bool& finished) -> engine::Routine {
+                co_await std::move(inner);
+                finished = true;
+            }(std::move(routine), done));
+        return RunUntil([&] { return done; });
     }
 
     /// The records of a JSON Lines file in the analytics folder; nothing when it does not exist.

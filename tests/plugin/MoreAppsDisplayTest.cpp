@@ -559,13 +559,7 @@ TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
         SCOPED_TRACE(c.name);
         SetFeed("<LOAD><Icon>" + c.icons + "</Icon></LOAD>");
         Start();
-        bool finished = false;
-        hub->StartRoutine([](MoreAppsThumb* t, bool& done) -> engine::Routine {
-            engine::Routine strip = t->DownloadAndDisplayThumbBottom();
-            co_await std::move(strip);
-            done = true;
-        }(thumb, finished));
-        ASSERT_TRUE(RunUntil([&] { return finished; }));
+        ASSERT_TRUE(RunToEnd(thumb->DownloadAndDisplayThumbBottom()));
         engine::GameObject* bg = Find("Canvas/Background");
         if (c.slots < 0) {
             EXPECT_EQ(bg, nullptr);

@@ -102,15 +102,7 @@ class MoreAppsFeedTest : public testsupport::HubFixture {
         EXPECT_TRUE(RunUntil([&] { return thumb->readyToDisplay; }));
         return thumb;
     }
-    void WalkBottom(MoreAppsThumb* thumb) {
-        bool done = false;
-        hub->StartRoutine([](MoreAppsThumb* t, bool& d) -> engine::Routine {
-            engine::Routine walk = t->DownloadSpriteBottom();
-            co_await std::move(walk);
-            d = true;
-        }(thumb, done));
-        EXPECT_TRUE(RunUntil([&] { return done; }));
-    }
+    void WalkBottom(MoreAppsThumb* thumb) { EXPECT_TRUE(RunToEnd(thumb->DownloadSpriteBottom())); }
     // A port nothing listens on: a server started and stopped.
     int ClosedPort() {
         promo::PromoServerOptions options;

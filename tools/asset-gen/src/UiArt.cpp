@@ -141,39 +141,46 @@ Canvas Coin() {
     return c;
 }
 
-Canvas Panel() {
-    Canvas c(256, 256);
-    const Color edge = Color::Hex(0xC45CFF);
+// A dark rounded panel with a neon rim: an outer glow, a flat fill (so a stretched middle matches
+// the corners exactly), an inner glow along the rim and a bright rim line.
+struct RimmedPanelLook {
+    int width, height;
+    Vec2 half;
+    float radius;
+    Color rim;
+    Color fill;
+    float glow, glowInner, glowOuter;    // outer glow: strength, halo distances
+    float innerGlow, innerFalloff;       // glow inside the rim
+    float lineWhite, lineInset, lineHalf;  // rim line: whiteness, distance inside the edge, half width
+};
+
+Canvas RimmedPanel(const RimmedPanelLook& k) {
+    Canvas c(k.width, k.height);
     c.Paint(
         [&](Vec2 p, float px) {
-            const float d = sdf::Box(p, {}, {104.0f, 104.0f}, 44.0f);
-            Color col = edge.WithAlpha(0.5f * sdf::Halo(d, 6.0f, 23.5f));
-            // Flat fill so the stretched middle matches the corners exactly.
-            col = Over(Color::Hex(0x0E0A24, 0.92f).WithAlpha(0.92f * sdf::Cover(d, px)), col);
-            col = Over(edge.WithAlpha(0.22f * std::exp(std::min(0.0f, d) / 8.0f) * sdf::Cover(d, px)), col);
-            col = Over(Mix(edge, kWhite, 0.35f).WithAlpha(sdf::Cover(std::fabs(d + 2.0f) - 1.8f, px)), col);
+            const float d = sdf::Box(p, {}, k.half, k.radius);
+            Color col = k.rim.WithAlpha(k.glow * sdf::Halo(d, k.glowInner, k.glowOuter));
+            col = Over(k.fill.WithAlpha(k.fill.a * sdf::Cover(d, px)), col);
+            col = Over(k.rim.WithAlpha(k.innerGlow * std::exp(std::min(0.0f, d) / k.innerFalloff) * sdf::Cover(d, px)),
+                       col);
+            col = Over(Mix(k.rim, kWhite, k.lineWhite).WithAlpha(sdf::Cover(std::fabs(d + k.lineInset) - k.lineHalf, px)),
+                       col);
             return col;
         },
         3);
     return c;
 }
 
+Canvas Panel() {
+    return RimmedPanel({256, 256, {104.0f, 104.0f}, 44.0f, Color::Hex(0xC45CFF), Color::Hex(0x0E0A24, 0.92f), 0.5f,
+                        6.0f, 23.5f, 0.22f, 8.0f, 0.35f, 2.0f, 1.8f});
+}
+
 // The more-apps strip's background: a dark ink bar with a cyan neon rim, nine-sliced so the
 // rounded ends keep their size however wide the strip is.
 Canvas PanelMoreApps() {
-    Canvas c(160, 96);
-    const Color rim = Color::Hex(palette::kCyan);
-    c.Paint(
-        [&](Vec2 p, float px) {
-            const float d = sdf::Box(p, {}, {68.0f, 36.0f}, 26.0f);
-            Color col = rim.WithAlpha(0.45f * sdf::Halo(d, 4.0f, 11.0f));
-            col = Over(Color::Hex(0x0B0F1A, 0.9f).WithAlpha(0.9f * sdf::Cover(d, px)), col);
-            col = Over(rim.WithAlpha(0.18f * std::exp(std::min(0.0f, d) / 6.0f) * sdf::Cover(d, px)), col);
-            col = Over(Mix(rim, kWhite, 0.3f).WithAlpha(sdf::Cover(std::fabs(d + 1.5f) - 1.4f, px)), col);
-            return col;
-        },
-        3);
-    return c;
+    return RimmedPanel({160, 96, {68.0f, 36.0f}, 26.0f, Color::Hex(palette::kCyan), Color::Hex(0x0B0F1A, 0.9f), 0.45f,
+                        4.0f, 11.0f, 0.18f, 6.0f, 0.3f, 1.5f, 1.4f});
 }
 
 // Bright tintable pill or disc: light top, darker lip at the bottom, a glossy band, soft glow.
