@@ -438,6 +438,14 @@ TEST_F(MoreAppsDisplayTest, HostilePageAddressesNeverReachTheBrowserOrTheSystem)
                 slot->GetComponent<engine::Button>()->onClick.Invoke();
     }
     EXPECT_TRUE(opened.empty()) << opened.front();
+    // The pictures shown went into the more-apps folder and nowhere else.
+    for (auto& e : fs::recursive_directory_iterator(dir.path())) {
+        std::string f = fs::relative(e.path(), dir.path()).string();
+        if (!e.is_directory() && f.rfind("MoreApps/", 0) != 0 && f.rfind("analytics/", 0) != 0 &&
+            f.rfind("prefs", 0) != 0)
+            ADD_FAILURE() << "written outside the more-apps folder: " << f;
+    }
+    EXPECT_FALSE(fs::is_empty(dir.path() / "MoreApps/CornerThumbs"));
 }
 
 TEST_F(MoreAppsDisplayTest, AFeedThatCannotBeUsedShowsNothing) {
