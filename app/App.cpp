@@ -13,29 +13,25 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Resources.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/diag/DiagnosticsOverlay.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/RendererProbe.h"
-#include "engine/platform/SystemInfo.h"
-#include "engine/net/WebRequest.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/tween/TweenSystem.h"
 // Input, UI and input scripts.
 #include "engine/input/InputSystem.h"
-#include "engine/input/Screen.h"
 #include "engine/script/InputScript.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/ScriptRecorder.h"
-#include "engine/ui/InstallUI.h"
+#include "engine/ui/Canvas.h"
+#include "game/GameStart.h"
 #include "game/JsonSet_.h"
 #include "game/scenes/GameScenes.h"
-#include "plugin/OrvoPluginConfig.h"
+#include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 
 namespace app {
 
@@ -57,14 +53,6 @@ std::string CannotWrite(const std::string& path) {
     return "";
 }
 
-// The engine systems every app start has, in the order they take part in each frame phase.
-void InstallSystems(engine::Engine& engine, const Options& options) {
-    // 2D physics: one world, stepped in the fixed steps, before any scene builds bodies.
-    engine.AddSystem(std::make_unique<engine::Physics2D>());
-    // Headless runs never open an audio device.
-    engine.AddSystem(options.headless ? engine::AudioSystem::CreateSilent() : engine::AudioSystem::CreateWithDevice());
-    engine.AddSystem(std::make_unique<engine::TweenSystem>());
-}
 }  // namespace
 
 // --- Opening addresses with the system: Application::OpenURL has already applied the URL guard.
@@ -85,105 +73,89 @@ AppSession::AppSession(const Options& options) : options_(options) {
     engine::Debug::SetLevel(options.logLevel);
     engine::Application::ResetRunState();
     engine::Application::SetSystemLanguage(options.language);
-    if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
-    const std::string& data = engine::Application::persistentDataPath();
-    if (!engine::EnsureDirectory(data)) {
-        error_ = "cannot create the data folder '" + data + "'";
-        return;
-    }
-    // One game at a time on a data folder: a second one would overwrite the first's saves with its
-    // own older state and remove its temporaries while they are written.
-    long holder = 0;
-    std::string lockError;
-    switch (lock_.TryLock(data, kLockFileName, &lockError, &holder)) {
-        case engine::FolderLock::Result::Locked:
-            break;
-        case engine::FolderLock::Result::InUse:
-            error_ = "the data folder '" + data + "' is in use by another Kestrun" +
-                     (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
-                     "; close it first or start with another --data-dir";
-            return;
-        case engine::FolderLock::Result::Unavailable:
-            // A folder where nothing can be written: no second game can harm it either. The game
-            // runs; its saves fail and the player is told.
-            engine::Debug::LogWarning("Data folder '" + data + "' cannot be locked (" + lockError +
-                                      "); running without the lock");
-            break;
-    }
-    // Keep the previous run's log beside the new one.
-    std::error_code ec;
-    fs::path log = fs::path(data) / "kestrun.log";
-    if (fs::exists(log, ec)) fs::rename(log, fs::path(data) / "kestrun.previous.log", ec);
-    engine::Debug::SetLogFile(log.string());
-
-    // Files the run must write at its end are checked now, so a run does not go for nothing.
-    for (const auto& [option, path] : {std::pair{"--record", options.recordFile}, {"--screenshot", options.screenshot}}) {
-        if (std::string why = CannotWrite(path); !path.empty() && !why.empty()) {
-            error_ = "cannot write " + std::string(option) + " '" + path + "': " + why;
-            return;
-        }
-    }
-
-    engine::Debug::LogDebug("Packaged data: " + engine::Application::dataPath() +
-                            "; generated art and sound: " + engine::Application::generatedPath());
-    engine::PlayerPrefs::Close();
-    engine::PlayerPrefs::Open((fs::path(data) / "prefs.json").string());
-
-    engine_ = std::make_unique<engine::Engine>();
+    kestrun::StartOptions start;
+    start.dataDir = options.dataDir;
     // A headless run draws the same random numbers every time unless told otherwise, so a
     // replay repeats frame for frame (bursts, shakes, ad fill), not only in its physics.
     if (options.seed) {
-        engine::Random::InitState(*options.seed);
+        start.seed = *options.seed;
     } else if (options.headless) {
-        engine::Random::InitState(kHeadlessSeed);
+        start.seed = kHeadlessSeed;
     }
-    InstallSystems(*engine_, options);
-    InstallUrlOpener(options.headless);
-
-    // Plug-in settings (service addresses, hosts, analytics keys) over the compiled defaults,
-    // which the new engine has just restored: --config FILE, else settings.json in the data folder.
-    if (options.configFile.empty()) {
-        OrvoPlugin::OrvoPluginConfig::LoadSettings((fs::path(data) / "settings.json").string(), false);
-    } else {
-        OrvoPlugin::OrvoPluginConfig::LoadSettings(options.configFile, true);
-    }
-    // Web requests take their limits and extra trusted authority from the settings; --offline or
-    // the OFFLINE setting makes the device count as not reachable for the whole run.
-    engine::WebRequest::SetDefaults(OrvoPlugin::OrvoPluginConfig::WebRequestSettings());
-    if (options.offline || OrvoPlugin::OrvoPluginConfig::OFFLINE() == "true") {
-        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::NotReachable);
-        engine::Debug::Log("Offline run: the internet counts as not reachable");
-    }
-
-    game::RegisterScenes(*engine_);
-    std::string first = options.scene;
-    auto names = engine_->SceneNames();
-    if (first.empty() && !names.empty()) first = names.front();
-    if (!engine_->HasScene(first)) {
-        std::string known;
-        for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
-        error_ = "unknown scene '" + first + "' (known: " + known + ")";
-        return;
-    }
-    // --- Rendering: the display opens before the first scene is built, so cameras and UI see
-    // the real pixel size from their first frame. Windowed runs get the window here (the frame
-    // loop reports it when none can be opened); headless runs render offscreen only to take a
-    // screenshot. Whenever a display exists, a RenderSystem draws into it.
-    if (!options.headless || !options.screenshot.empty()) {
-        auto display = std::make_unique<engine::Display>();
-        std::string why;
-        if (display->Open(options.width, options.height, "Kestrun", options.headless, &why)) {
-            engine::Display* d = engine_->AddSystem(std::move(display));
-            engine_->AddSystem(std::make_unique<engine::RenderSystem>(*d));
-        } else if (options.headless) {
-            engine::Debug::LogError("Offscreen rendering is not available: " + why);
+    // Headless runs never open an audio device.
+    start.audioDevice = !options.headless;
+    start.width = options.width;
+    start.height = options.height;
+    // Plug-in settings: --config FILE, else settings.json in the data folder; --offline or the
+    // OFFLINE setting makes the device count as not reachable for the whole run.
+    start.settingsFile = options.configFile;
+    start.offline = options.offline;
+    start.onDataFolder = [this, &options](const std::string& data) -> std::string {
+        // One game at a time on a data folder: a second one would overwrite the first's saves
+        // with its own older state and remove its temporaries while they are written.
+        long holder = 0;
+        std::string lockError;
+        switch (lock_.TryLock(data, kLockFileName, &lockError, &holder)) {
+            case engine::FolderLock::Result::Locked:
+                break;
+            case engine::FolderLock::Result::InUse:
+                return "the data folder '" + data + "' is in use by another Kestrun" +
+                       (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                       "; close it first or start with another --data-dir";
+            case engine::FolderLock::Result::Unavailable:
+                // A folder where nothing can be written: no second game can harm it either. The
+                // game runs; its saves fail and the player is told.
+                engine::Debug::LogWarning("Data folder '" + data + "' cannot be locked (" + lockError +
+                                          "); running without the lock");
+                break;
         }
-    }
-    // --- end of rendering
+        // Keep the previous run's log beside the new one.
+        std::error_code ec;
+        fs::path log = fs::path(data) / "kestrun.log";
+        if (fs::exists(log, ec)) fs::rename(log, fs::path(data) / "kestrun.previous.log", ec);
+        engine::Debug::SetLogFile(log.string());
+
+        // Files the run must write at its end are checked now, so a run does not go for nothing.
+        for (const auto& [option, path] :
+             {std::pair{"--record", options.recordFile}, {"--screenshot", options.screenshot}}) {
+            if (std::string why = CannotWrite(path); !path.empty() && !why.empty())
+                return "cannot write " + std::string(option) + " '" + path + "': " + why;
+        }
+        return "";
+    };
+    std::string first = options.scene;
+    std::vector<std::string> names;
+    start.beforeInput = [&](engine::Engine& engine) -> std::string {
+        names = engine.SceneNames();
+        if (first.empty() && !names.empty()) first = names.front();
+        if (!engine.HasScene(first)) {
+            std::string known;
+            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+            return "unknown scene '" + first + "' (known: " + known + ")";
+        }
+        // --- Rendering: the display opens before the first scene is built, so cameras and UI
+        // see the real pixel size from their first frame. Windowed runs get the window here (the
+        // frame loop reports it when none can be opened); headless runs render offscreen only to
+        // take a screenshot. Whenever a display exists, a RenderSystem draws into it.
+        if (!options.headless || !options.screenshot.empty()) {
+            auto display = std::make_unique<engine::Display>();
+            std::string why;
+            if (display->Open(options.width, options.height, engine::Application::product().windowTitle,
+                              options.headless, &why)) {
+                engine::Display* d = engine.AddSystem(std::move(display));
+                engine.AddSystem(std::make_unique<engine::RenderSystem>(*d));
+            } else if (options.headless) {
+                engine::Debug::LogError("Offscreen rendering is not available: " + why);
+            }
+        }
+        // --- end of rendering
+        return "";
+    };
+    engine_ = kestrun::StartGame(start, &error_);
+    if (!error_.empty()) return;
+    InstallUrlOpener(options.headless);
     {
-        // Input, UI and input scripts: the systems exist before the first scene is built.
-        engine::Screen::SetSize(options.width, options.height);
-        engine::InstallInputAndUI(*engine_);
+        // Input scripts: the input system exists before the first scene is built.
         auto* input = engine_->GetSystem<engine::InputSystem>();
         if (!options.scriptFile.empty()) {
             std::string why;
@@ -226,6 +198,15 @@ AppSession::AppSession(const Options& options) : options_(options) {
     // --dialog NAME: one of the plug-in's dialogs over the first screen, for looking at it.
     if (!options.dialog.empty() && !game::OpenDialog(options.dialog))
         engine::Debug::LogWarning("The dialog '" + options.dialog + "' could not be opened");
+    // --more-apps-strip: the more-apps strip, which no screen shows, on the home screen's canvas.
+    if (options.moreAppsStrip) {
+        auto* hub = OrvoPlugin::PluginManager::Instance();
+        engine::GameObject* home = engine::GameObject::Find("Home Canvas");
+        if (hub && hub->moreAppsThumb() && home)
+            hub->moreAppsThumb()->DisplayMoreAppsThumbBottom(home->GetComponent<engine::Canvas>());
+        else
+            engine::Debug::LogWarning("The more-apps strip shows on the home screen only");
+    }
 }
 
 AppSession::~AppSession() {

@@ -67,6 +67,8 @@ std::string UsageText() {
            "                        instead of the system locale's\n"
            "  --dialog NAME         open a dialog over the home screen: rate-us, star-rating,\n"
            "                        feedback or parental-gate\n"
+           "  --more-apps-strip     show the more-apps strip of three icons on the home screen\n"
+           "                        (once the feed has loaded; no screen of the game shows it)\n"
            "  --seed N              seed the random generator (bursts, shakes, ad fill); headless\n"
            "                        runs use a fixed seed unless given, so replays repeat exactly\n"
            "  --version             print the version and exit\n"
@@ -97,6 +99,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.offline = true;
         } else if (a == "--overlay") {
             o.overlay = true;
+        } else if (a == "--more-apps-strip") {
+            o.moreAppsStrip = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--config") {

@@ -25,6 +25,7 @@ struct Options {
     engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level
     std::string language;     // --language NAME ("" = the system locale's)
     std::string dialog;       // --dialog NAME ("" = none)
+    bool moreAppsStrip = false;  // --more-apps-strip: the more-apps bottom strip on the home screen
     std::optional<unsigned> seed;  // --seed N (headless runs default to kHeadlessSeed)
     bool showHelp = false;
     bool showVersion = false;

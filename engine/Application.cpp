@@ -15,9 +15,14 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+ProductInfo g_product;
+// A path set by the app stays; one found from the product's facts is found again after SetProduct.
 std::string g_dataDir;
 std::string g_resources;
 std::string g_generated;
+bool g_dataDirSet = false;
+bool g_resourcesSet = false;
+bool g_generatedSet = false;
 #ifdef KESTRUN_DEVELOPMENT_BUILD
 bool g_debugBuild = true;
 #else
@@ -44,17 +49,29 @@ const std::map<std::string, std::string>& LanguageCodes() {
 }
 
 std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrun";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrun";
-    return "./kestrun-data";
+    const std::string& name = g_product.dataFolderName;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + name;
+    return "./" + name + "-data";
 }
 }  // namespace
+
+const ProductInfo& Application::product() { return g_product; }
+void Application::SetProduct(ProductInfo info) {
+    g_product = std::move(info);
+    if (!g_dataDirSet) g_dataDir.clear();
+    if (!g_resourcesSet) g_resources.clear();
+    if (!g_generatedSet) g_generated.clear();
+}
 
 const std::string& Application::persistentDataPath() {
     if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
     return g_dataDir;
 }
-void Application::SetPersistentDataPath(std::string path) { g_dataDir = std::move(path); }
+void Application::SetPersistentDataPath(std::string path) {
+    g_dataDir = std::move(path);
+    g_dataDirSet = !g_dataDir.empty();
+}
 
 std::string Application::ExecutableFolder() {
     std::error_code ec;
@@ -66,7 +83,7 @@ std::string Application::FindDataFolder(const std::vector<std::string>& candidat
     for (const std::string& c : candidates) {
         if (c.empty()) continue;
         std::error_code ec;
-        if (fs::is_regular_file(fs::path(c) / marker, ec)) return c;
+        if (marker.empty() ? fs::is_directory(c, ec) : fs::is_regular_file(fs::path(c) / marker, ec)) return c;
     }
     return candidates.empty() ? std::string() : candidates.back();
 }
@@ -77,27 +94,31 @@ std::string Join(const fs::path& folder, const char* sub) {
 }
 
 // Packaged data is looked for beside the binary (a moved or unpacked build), in the install
-// layout relative to the binary (<prefix>/bin/kestrun with <prefix>/share/kestrun), in the
-// source tree of a development build, and in the prefix the build was configured to install to.
+// layout relative to the binary (<prefix>/bin/<binary> with <prefix>/share/<dataFolderName>), in
+// the source tree of a development build, and in the prefix the build was configured to install to.
 std::vector<std::string> Candidates(const char* beside, const char* inShare, const std::string& built) {
     std::vector<std::string> out;
     const std::string exe = Application::ExecutableFolder();
+    const std::string& name = g_product.dataFolderName;
     if (!exe.empty()) {
         out.push_back((fs::path(exe) / beside).string());
-        out.push_back(Join(fs::path(exe) / ".." / KESTRUN_INSTALL_DATADIR_NAME / "kestrun", inShare));
+        out.push_back(Join(fs::path(exe) / ".." / KESTRUN_INSTALL_DATADIR_NAME / name, inShare));
     }
     out.push_back(built);
-    out.push_back(Join(fs::path(KESTRUN_INSTALL_DATADIR) / "kestrun", inShare));
+    out.push_back(Join(fs::path(KESTRUN_INSTALL_DATADIR) / name, inShare));
     return out;
 }
 }  // namespace
 
 const std::string& Application::dataPath() {
     if (g_resources.empty())
-        g_resources = FindDataFolder(Candidates("resources", "", KESTRUN_RESOURCE_DIR), "Json/save.json");
+        g_resources = FindDataFolder(Candidates("resources", "", KESTRUN_RESOURCE_DIR), g_product.dataMarker);
     return g_resources;
 }
-void Application::SetDataPath(std::string path) { g_resources = std::move(path); }
+void Application::SetDataPath(std::string path) {
+    g_resources = std::move(path);
+    g_resourcesSet = !g_resources.empty();
+}
 
 const std::string& Application::generatedPath() {
     if (g_generated.empty())
@@ -105,7 +126,10 @@ const std::string& Application::generatedPath() {
             FindDataFolder(Candidates("generated", "generated", KESTRUN_GENERATED_DIR), "sprites/manifest.json");
     return g_generated;
 }
-void Application::SetGeneratedPath(std::string path) { g_generated = std::move(path); }
+void Application::SetGeneratedPath(std::string path) {
+    g_generated = std::move(path);
+    g_generatedSet = !g_generated.empty();
+}
 
 bool Application::isDebugBuild() { return g_debugBuild; }
 void Application::SetDebugBuild(bool value) { g_debugBuild = value; }

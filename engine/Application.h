@@ -3,29 +3,52 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <vector>
 
 namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
 
+/// What the app tells the engine about itself before it creates the Engine
+/// (Application::SetProduct). The engine uses these facts and names no product of its own; the
+/// defaults serve engine-only runs (tests, small tools).
+struct ProductInfo {
+    /// Shown to players (dialog titles, the feedback form) and sent in the web user agent.
+    std::string name = "Game";
+    /// The package identifier: store pages, the app-specific device identifier.
+    std::string identifier = "org.example.game";
+    /// The folder name of the app's data: $XDG_DATA_HOME/<name> for saves, <prefix>/share/<name>
+    /// for the installed packaged data.
+    std::string dataFolderName = "game";
+    /// The title of the window the frame loop opens.
+    std::string windowTitle = "Game";
+    /// A file, relative to the packaged data folder, that tells that folder from other candidates;
+    /// "" takes the first candidate folder that exists.
+    std::string dataMarker;
+};
+
 class Application {
 public:
-    /// The folder for saved data: --data-dir, else $XDG_DATA_HOME/kestrun, else ~/.local/share/kestrun.
+    /// The product facts the app set (defaults until it does). Kept across ResetRunState: the
+    /// app sets them at every start.
+    static const ProductInfo& product();
+    static void SetProduct(ProductInfo info);
+
+    /// The folder for saved data: the one set (the app's --data-dir), else
+    /// $XDG_DATA_HOME/<dataFolderName>, else ~/.local/share/<dataFolderName>.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
-    /// Read-only packaged data (the resources folder): the first that holds the level file of
-    /// resources/ beside the binary, <prefix>/share/kestrun for a binary in <prefix>/bin, the
-    /// source tree of the build, and the install prefix's share/kestrun.
+    /// Read-only packaged data (the resources folder): the first that holds the product's
+    /// dataMarker of resources/ beside the binary, <prefix>/share/<dataFolderName> for a binary in
+    /// <prefix>/bin, the source tree of the build, and the install prefix's share/<dataFolderName>.
     static const std::string& dataPath();
     static void SetDataPath(std::string path);
     /// Build-time generated art and sound, looked for the same way (generated/ beside the binary,
-    /// share/kestrun/generated, the build's folder, the install prefix's).
+    /// share/<dataFolderName>/generated, the build's folder, the install prefix's).
     static const std::string& generatedPath();
     /// The folder of the running binary ("" when unknown).
     static std::string ExecutableFolder();
-    /// The first candidate folder that holds `marker` (a relative file path); the last candidate
-    /// when none does, so messages name a place.
+    /// The first candidate folder that holds `marker` (a relative file path; "" any folder that
+    /// exists); the last candidate when none does, so messages name a place.
     static std::string FindDataFolder(const std::vector<std::string>& candidates, const std::string& marker);
     static void SetGeneratedPath(std::string path);
 
@@ -33,8 +56,8 @@ public:
     static bool isDebugBuild();
     static void SetDebugBuild(bool value);
 
-    static std::string productName() { return "Kestrun"; }
-    static std::string identifier() { return "io.kestrun.game"; }
+    static std::string productName() { return product().name; }
+    static std::string identifier() { return product().identifier; }
     static std::string version();
     /// Replaces the running version for this run (tests of an app update); "" restores the real one.
     static void SetVersion(std::string version);

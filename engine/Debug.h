@@ -2,7 +2,7 @@
 // Debug log: levels, an optional log file and listeners.
 //
 // Every line goes to stderr (at or above the chosen level), to the log file when one is open,
-// and to every listener whatever the level, so a listener (the analytics facade) can pick out
+// and to every listener whatever the level, so a listener (an error reporter) can pick out
 // errors even when the console is quiet. Listeners run on the thread that logged.
 #include <cstddef>
 #include <cstdio>
@@ -40,7 +40,7 @@ public:
     /// (PreviousLogPath) and started afresh. Default kDefaultMaxLogBytes.
     static void SetLogFileLimit(std::size_t maxBytes);
     static constexpr std::size_t kDefaultMaxLogBytes = 8u << 20;
-    /// "dir/kestrun.log" -> "dir/kestrun.previous.log"; other names get ".previous" appended.
+    /// "dir/game.log" -> "dir/game.previous.log"; other names get ".previous" appended.
     static std::string PreviousLogPath(const std::string& path);
 
     /// Returns an id for RemoveListener.

@@ -14,6 +14,7 @@
 #include "engine/StaticResets.h"
 #include "engine/Transform.h"
 #include "engine/Time.h"
+#include "engine/platform/PlatformEvent.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ Engine* Engine::current_ = nullptr;
 Engine::Engine() {
     if (current_) {
         // Statics, scenes and systems are per engine: two at once would corrupt both.
-        std::fprintf(stderr, "kestrun: a second Engine was created while one exists\n");
+        std::fprintf(stderr, "engine: a second Engine was created while one exists\n");
         std::abort();
     }
     current_ = this;
@@ -178,7 +179,7 @@ void Engine::RunStarts() {
                            });
 }
 
-void Engine::DispatchEvent(const SDL_Event& event) {
+void Engine::DispatchEvent(const PlatformEvent& event) {
     for (auto& s : systems_) s->OnEvent(event);
 }
 

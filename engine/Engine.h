@@ -13,8 +13,6 @@
 //   4. pending Start calls, Update, routines, systems' AfterUpdate (tweens), LateUpdate
 //   5. systems' Render
 //   6. end of frame: deferred destroys, then a requested scene load
-#include <SDL.h>
-
 #include <functional>
 #include <exception>
 #include <map>
@@ -30,12 +28,14 @@ namespace engine {
 class Scene;
 class GameObject;
 class Component;
+struct PlatformEvent;
 
 /// A service that takes part in the frame (input, physics, tweens, audio, rendering).
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void OnEvent(const SDL_Event& /*event*/) {}
+    /// A platform input or window event (engine/platform/PlatformEvent.h), before BeginFrame.
+    virtual void OnEvent(const PlatformEvent& /*event*/) {}
     virtual void BeginFrame() {}
     virtual void FixedStep(float /*dt*/) {}
     virtual void AfterUpdate() {}
@@ -89,7 +89,7 @@ public:
         auto it = systemIndex_.find(std::type_index(typeid(T)));
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
-    void DispatchEvent(const SDL_Event& event);
+    void DispatchEvent(const PlatformEvent& event);
 
     /// While a scope is open (scene builders, prefab instantiation), Awake is held back and
     /// delivered when the outermost scope closes, so builders can fill fields first.

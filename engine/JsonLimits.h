@@ -11,7 +11,7 @@
 
 namespace engine {
 
-/// Deeper than any file the game writes (the level file needs 7 levels).
+/// Far deeper than the data files an app writes or ships need.
 inline constexpr int kMaxJsonDepth = 64;
 
 /// The deepest nesting of arrays and objects in `text`, counting brackets outside strings. Stops

@@ -23,7 +23,7 @@ class JsonRecordFile {
         std::string text;
     };
 
-    /// The value of root member `key` of the packaged text resource `resourcePath` ("Json/save").
+    /// The value of root member `key` of the packaged text resource `resourcePath` ("Json/levels").
     static Record Read(const std::string& resourcePath, const std::string& key);
     /// The same for a file path.
     static Record ReadFile(const std::string& path, const std::string& key);

@@ -1,5 +1,5 @@
 #pragma once
-// Small vector and rotation types for a 2D game that keeps a z axis (the board may be tilted and
+// Small vector and rotation types for a 2D game that keeps a z axis (a plane may be tilted and
 // the camera may look at the z = 0 plane in perspective). Angles are in degrees at the API,
 // rotations compose like the engine's transforms: Euler (x, y, z) is applied z first, then x, then y.
 #include <algorithm>

@@ -3,7 +3,7 @@
 //
 // An object is "alive" from construction until the engine really deletes it. Destroy() only
 // marks it; the deletion happens at the end of the frame, so raw pointers taken during a frame
-// stay valid until then. Anything kept longer than the current call (late callbacks from ads,
+// stay valid until then. Anything kept longer than the current call (late callbacks from services,
 // web transfers, native dialogs, tweens) holds a WeakRef, which reads as empty once the target
 // has been deleted.
 #include <memory>

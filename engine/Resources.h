@@ -1,7 +1,7 @@
 #pragma once
 // Packaged resources: text files by resource path and prefabs (object templates).
 //
-// A resource path has no extension: "Json/save" is resources/Json/save.json. A prefab is a
+// A resource path has no extension: "Json/levels" is resources/Json/levels.json. A prefab is a
 // function that builds a fresh object tree; Instantiate runs it, so copies never share state.
 #include <functional>
 #include <optional>

@@ -17,4 +17,4 @@ public:
 /// Registers a reset function at static initialisation, e.g.
 ///   KESTRUN_STATIC_RESET(LevelSelector, [] { LevelSelector::SELECTED_LEVEL = 1; });
 #define KESTRUN_STATIC_RESET(tag, fn) \
-    static const bool kestrun_reset_##tag = (::engine::StaticResets::Register(fn), true)
+    static const bool static_reset_##tag = (::engine::StaticResets::Register(fn), true)

@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/MainThread.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/PluginManager.h"
 #include "sdk/analytics/AnalyticsClient.h"
@@ -82,6 +83,12 @@ void AnalyticsManager::Flush() {
 }
 
 void AnalyticsManager::Dispatch(std::function<void()> action) {
+    // A call from another thread (a native callback) goes to the main thread first: the hub's
+    // routines and the SDK client are main-thread only.
+    if (!engine::MainThread::IsMainThread()) {
+        engine::MainThread::Post([action = std::move(action)]() mutable { Dispatch(std::move(action)); });
+        return;
+    }
     if (PluginManager* hub = PluginManager::Instance()) {
         hub->RunAsRoutine(std::move(action));
         return;

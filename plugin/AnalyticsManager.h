@@ -6,7 +6,8 @@
 // build every LogEvent returns at once. Each call runs its work as the first step of a hub
 // routine (PluginManager::ActionRoutine), so it happens inside the call on the main thread, and
 // a failure (a repeated parameter key, a fault in the SDK) ends that routine with an error line
-// in the engine log instead of reaching the caller.
+// in the engine log instead of reaching the caller. LogEvent may be called from any thread: a
+// call from another thread is handed to the main thread and sent early in the next frame.
 //
 // While the SDK is started, every error-level line of the engine log goes to the vendor as an
 // error report: identifier "Uncaught Exception", the message, and as source the class that wrote

@@ -20,7 +20,7 @@ namespace OrvoPlugin {
 namespace {
 
 // How a value from a settings file is checked.
-enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag };
+enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag, Host, Label };
 
 struct Setting {
     const char* name;
@@ -64,8 +64,16 @@ enum Index {
     kProbeUrl1,
     kProbeUrl2,
     kProbeUrl3,
+    kGooglePlayHost,
+    kItunesHost,
+    kAmazonStoreHost,
+    kPromoHostLabel,
     kSettingCount
 };
+
+std::string StorePageUrl() {
+    return "https://play.google.com/store/apps/details?id=" + engine::Application::identifier();
+}
 
 std::array<Setting, kSettingCount>& Table() {
     static std::array<Setting, kSettingCount> table = {{
@@ -74,10 +82,7 @@ std::array<Setting, kSettingCount>& Table() {
         {"SERVER_URL", Kind::Url, kPublisherServer, {}},
         {"XML_URL", Kind::Url, std::string(kPromoServer) + "/xmlForThumbs/Kestrun_Android.xml", {}},
         {"VERSION_URL", Kind::Url, std::string(kPromoServer) + "/versionInfo/Kestrun_Android.txt", {}},
-        {"APP_STORE_URL",
-         Kind::Url,
-         "https://play.google.com/store/apps/details?id=" + engine::Application::identifier(),
-         {}},
+        {"APP_STORE_URL", Kind::Url, StorePageUrl(), {}},
         {"VIDEO_XML_URL",
          Kind::Url,
          std::string(kPromoRegional) + "/xmlForThumbs/Kestrun_AndroidVideo.xml",
@@ -108,6 +113,13 @@ std::array<Setting, kSettingCount>& Table() {
         {"PROBE_URL_1", Kind::Url, "http://www.wikipedia.org", {}},
         {"PROBE_URL_2", Kind::Url, "http://www.debian.org", {}},
         {"PROBE_URL_3", Kind::Url, "http://www.kernel.org", {}},
+        // The app stores' web hosts: a page of the in-app browser that leads to one of them hands
+        // the address to the system. The promotion host's first label is taken out of such an
+        // address first.
+        {"GOOGLE_PLAY_HOST", Kind::Host, "play.google.com", {}},
+        {"ITUNES_HOST", Kind::Host, "itunes.apple.com", {}},
+        {"AMAZON_STORE_HOST", Kind::Host, "amazon.com", {}},
+        {"PROMO_HOST_LABEL", Kind::Label, "promo", {}},
     }};
     static const bool filled = [] {
         for (auto& s : table) s.value = s.fallback;
@@ -131,6 +143,14 @@ bool IsHttpUrl(const std::string& v) {
         }
     }
     return false;
+}
+
+// A DNS name: labels of letters, digits and "-" joined by single dots.
+bool IsHostName(const std::string& v) {
+    if (v.empty() || v.size() > 253 || v.front() == '.' || v.back() == '.' || v.find("..") != std::string::npos)
+        return false;
+    return v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
+           std::string::npos;
 }
 
 bool IsMailAddress(const std::string& v) {
@@ -180,6 +200,11 @@ std::string Rejection(const Setting& s, const std::string& v) {
             return v.find_first_of("\r\n") == std::string::npos ? "" : "is not a file path";
         case Kind::Flag:
             return v == "true" || v == "false" ? "" : "is not true or false";
+        case Kind::Host:
+            return IsHostName(v) ? "" : "is not a host name";
+        case Kind::Label:
+            return IsHostName(v) && v.find('.') == std::string::npos && v.size() <= 63 ? ""
+                                                                                      : "is not one label of a host name";
     }
     return "cannot be set";
 }
@@ -270,6 +295,18 @@ const std::string& OrvoPluginConfig::PROBE_URL_2() {
 const std::string& OrvoPluginConfig::PROBE_URL_3() {
     return Value(kProbeUrl3);
 }
+const std::string& OrvoPluginConfig::GOOGLE_PLAY_HOST() {
+    return Value(kGooglePlayHost);
+}
+const std::string& OrvoPluginConfig::ITUNES_HOST() {
+    return Value(kItunesHost);
+}
+const std::string& OrvoPluginConfig::AMAZON_STORE_HOST() {
+    return Value(kAmazonStoreHost);
+}
+const std::string& OrvoPluginConfig::PROMO_HOST_LABEL() {
+    return Value(kPromoHostLabel);
+}
 
 engine::WebSettings OrvoPluginConfig::WebRequestSettings() {
     engine::WebSettings s;
@@ -282,6 +319,8 @@ engine::WebSettings OrvoPluginConfig::WebRequestSettings() {
 }
 
 void OrvoPluginConfig::ResetToDefaults() {
+    // The store page follows the product the app has set for this start.
+    Table()[kAppStoreUrl].fallback = StorePageUrl();
     for (auto& s : Table()) s.value = s.fallback;
 }
 

@@ -66,6 +66,14 @@ class OrvoPluginConfig {
     static const std::string& PROBE_URL_1();
     static const std::string& PROBE_URL_2();
     static const std::string& PROBE_URL_3();
+    /// Web host names of the Google Play, iTunes and Amazon stores ("play.google.com",
+    /// "itunes.apple.com", "amazon.com"): an address of the in-app browser that contains one of
+    /// them is a store link for the system. None may occur in the promotional pages' own addresses.
+    static const std::string& GOOGLE_PLAY_HOST();
+    static const std::string& ITUNES_HOST();
+    static const std::string& AMAZON_STORE_HOST();
+    /// The promotion server host's first label ("promo"); "promo." is taken out of store links.
+    static const std::string& PROMO_HOST_LABEL();
     /// The web settings above as the engine takes them.
     static engine::WebSettings WebRequestSettings();
 

@@ -19,7 +19,7 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 class AudioClip {
   public:
-    /// The generated sound <Application::generatedPath()>/audio/<name>.wav, e.g. Load("Shoot").
+    /// The generated sound <Application::generatedPath()>/audio/<name>.wav, e.g. Load("Click").
     /// nullptr (logged) when the file is missing or is not a WAV file. Loading the same unchanged
     /// file again while a clip of it is alive returns that clip.
     static AudioClipPtr Load(const std::string& name);

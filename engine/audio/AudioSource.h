@@ -16,7 +16,7 @@
 
 namespace engine {
 
-/// Music sources are lowered while the audio system is ducked (full-screen ads).
+/// Music sources are lowered while the audio system is ducked (full-screen overlays).
 enum class AudioGroup { Effects, Music };
 
 class AudioSource : public Component {

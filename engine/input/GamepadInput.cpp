@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/PlatformEvent.h"
 
 namespace engine {
 
@@ -109,7 +110,8 @@ void GamepadInput::Axis(int axis, float value) {
     *state = want;
 }
 
-void GamepadInput::OnEvent(const SDL_Event& e) {
+void GamepadInput::OnEvent(const PlatformEvent& platformEvent) {
+    const SDL_Event& e = platformEvent.sdl;
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
             if (subsystem_) {

@@ -7,6 +7,8 @@
 // The left stick presses an arrow past half its travel and lets go below a third, so a stick
 // resting near a threshold does not chatter. Controllers are opened as they are plugged in
 // (windowed runs); headless runs open none, but events handed to OnEvent are mapped the same way.
+#include <SDL.h>
+
 #include <map>
 #include <set>
 
@@ -28,7 +30,7 @@ class GamepadInput : public EngineSystem {
     static constexpr float kReleaseTravel = 0.33f;
 
     int openCount() const { return static_cast<int>(open_.size()); }
-    void OnEvent(const SDL_Event& event) override;
+    void OnEvent(const PlatformEvent& event) override;
 
   private:
     void Button(int button, bool down);

@@ -41,7 +41,7 @@ class Input {
     static bool anyKey();
     static bool anyKeyDown();
 
-    /// While an owner holds the input (a full-screen ad), everything above reads as idle: no keys,
+    /// While an owner holds the input (a full-screen overlay), everything above reads as idle: no keys,
     /// buttons, touches, wheel or axes (the pointer position still follows). The owner reads the
     /// frame through InputSystem::current(); the UI event system works from the frame's events,
     /// so the owner's own controls still take taps. A release applies from the next frame, so the

@@ -5,6 +5,7 @@
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "engine/input/Screen.h"
+#include "engine/platform/PlatformEvent.h"
 
 namespace engine {
 
@@ -58,7 +59,8 @@ Vec2 InputSystem::WindowToScreen(Uint32 windowId, float x, float y) const {
     return {x * sx, static_cast<float>(Screen::height()) - y * sy};
 }
 
-void InputSystem::OnEvent(const SDL_Event& e) {
+void InputSystem::OnEvent(const PlatformEvent& platformEvent) {
+    const SDL_Event& e = platformEvent.sdl;
     Raw r{};
     r.real = true;
     switch (e.type) {

@@ -47,7 +47,7 @@ class InputSystem : public EngineSystem {
     /// The engine's input system, or nullptr when none was added.
     static InputSystem* current();
 
-    void OnEvent(const SDL_Event& event) override;
+    void OnEvent(const PlatformEvent& event) override;
     void BeginFrame() override;
 
     /// Applies the queued events for the current frame (Time::frameCount()). Only the first

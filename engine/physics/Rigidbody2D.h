@@ -39,7 +39,7 @@ enum class ForceMode2D {
 enum class CollisionDetectionMode2D {
     /// Continuous against static colliders only (always on in Box2D).
     Discrete,
-    /// Continuous against dynamic bodies too (a Box2D bullet): a fast ball never tunnels an obstacle.
+    /// Continuous against dynamic bodies too (a Box2D bullet): a fast small body never tunnels a thin one.
     Continuous,
 };
 

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "engine/Debug.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/platform/RendererProbe.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Graphics.h"
@@ -91,7 +92,8 @@ void Display::Close() {
     ownsVideo_ = false;
 }
 
-void Display::OnEvent(const SDL_Event& event) {
+void Display::OnEvent(const PlatformEvent& platformEvent) {
+    const SDL_Event& event = platformEvent.sdl;
     if (!renderer_) return;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         SDL_GetRendererOutputSize(renderer_, &width_, &height_);

@@ -37,7 +37,7 @@ public:
     /// The colour the frame is cleared to before drawing.
     Color clearColor{0.02f, 0.02f, 0.06f, 1};
 
-    void OnEvent(const SDL_Event& event) override;
+    void OnEvent(const PlatformEvent& event) override;
     /// Clears the back buffer at the start of the Render phase.
     void BeginFrame() override;
     void Present();

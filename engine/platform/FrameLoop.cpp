@@ -3,11 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/platform/Display.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -36,11 +39,13 @@ int RunWindowed(Engine& engine, const LoopOptions& options) {
     if (!display) {
         auto d = std::make_unique<Display>();
         std::string error;
-        if (!d->Open(options.width, options.height, options.title, false, &error)) {
+        const std::string& title = options.title.empty() ? Application::product().windowTitle : options.title;
+        if (!d->Open(options.width, options.height, title, false, &error)) {
+            // Prefixed with the command's name, like the app's other start-up messages.
             std::fprintf(stderr,
-                         "kestrun: cannot open a window (%s).\n"
+                         "%s: cannot open a window (%s).\n"
                          "No display available? Run with --headless instead.\n",
-                         error.c_str());
+                         program_invocation_short_name, error.c_str());
             return 1;
         }
         display = engine.AddSystem(std::move(d));

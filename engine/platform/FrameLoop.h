@@ -18,7 +18,8 @@ struct LoopOptions {
     double seconds = -1;  // windowed runs: stop after this many seconds of real time; -1: no limit
     int width = 540;
     int height = 960;
-    std::string title = "Kestrun";
+    /// The window's title; "" takes the product's (Application::product().windowTitle).
+    std::string title;
     /// Called before each frame with its number (1-based): input scripts hook in here.
     std::function<void(long frame)> beforeFrame;
     /// Called after the last frame, before the window closes (screenshots).

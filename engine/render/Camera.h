@@ -1,7 +1,7 @@
 #pragma once
 // A world camera. Orthographic: orthographicSize is half the visible height in world units.
-// Perspective: fieldOfView (vertical, degrees); the game's cameras are unrotated, sit at z < 0
-// (z = -10) and look along +z at the z = 0 plane. Position and rotation come from the object's
+// Perspective: fieldOfView (vertical, degrees); the usual camera is unrotated, sits at z < 0
+// (z = -10) and looks along +z at the z = 0 plane. Position and rotation come from the object's
 // transform (its scale is ignored); the camera looks along its local +z with local +y up.
 //
 // Coordinates: screen = pixels with (0,0) at the bottom left of the window (y up), as pointer

@@ -7,6 +7,7 @@
 
 #include "engine/Debug.h"
 #include "engine/StaticResets.h"
+#include "engine/video/RenderTexture.h"
 
 namespace engine {
 
@@ -49,6 +50,7 @@ Graphics::Graphics(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 void Graphics::ReleaseRenderer(SDL_Renderer* renderer) {
+    RenderTexture::ReleaseRenderer(renderer);
     auto it = Caches().find(renderer);
     if (it == Caches().end()) return;
     for (auto& [path, tex] : it->second->textures)

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/platform/Display.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlowPass.h"
 #include "engine/render/Graphics.h"
@@ -68,7 +69,8 @@ std::vector<Camera*> RenderSystem::CollectCameras() {
     return out;
 }
 
-void RenderSystem::OnEvent(const SDL_Event& event) {
+void RenderSystem::OnEvent(const PlatformEvent& platformEvent) {
+    const SDL_Event& event = platformEvent.sdl;
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) background_ = {};
 }
 

@@ -4,6 +4,8 @@
 // culling mask (tile maps, sprites, trails, particles) sorted by sortingOrder, then by creation
 // order; then a glow pass adds a soft bloom of the additive renderers. After all cameras the
 // screen passes (the UI canvases) draw in their order.
+#include <SDL.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +38,7 @@ public:
     /// empty for none.
     std::string backdropSprite = "Backdrop";
 
-    void OnEvent(const SDL_Event& event) override;
+    void OnEvent(const PlatformEvent& event) override;
     void Render() override;
     Display& display() const { return display_; }
 

@@ -14,7 +14,7 @@ enum class BlendMode { Alpha, Additive };
 class Renderer : public Component {
 public:
     int sortingOrder = 0;
-    /// Additive blending makes overlapping glows add up (walls, ball, target, trails); the glow
+    /// Additive blending makes overlapping glows add up; the glow
     /// pass blooms additive renderers only.
     BlendMode blend = BlendMode::Alpha;
     /// 0..31. A camera draws the renderer when bit `layer` of its cullingMask is set; code that

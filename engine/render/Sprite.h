@@ -32,7 +32,7 @@ public:
 
 using SpritePtr = std::shared_ptr<Sprite>;
 
-/// A trail or line look: a texture strip and a tint. Named like the store items ("Trail1_Free").
+/// A trail or line look: a texture strip and a tint. Named like its sprite.
 class Material {
 public:
     std::string name;

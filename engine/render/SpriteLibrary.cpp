@@ -21,7 +21,6 @@ using Json = nlohmann::json;
 struct Entry {
     SpritePtr sprite;
     MaterialPtr material;
-    int price = -1;
 };
 
 struct Library {
@@ -113,7 +112,6 @@ void Parse(Library& lib, const std::string& manifestPath, const std::string& tex
 
         Entry e;
         e.sprite = s;
-        if (j.contains("price") && j["price"].is_number_integer()) e.price = j["price"].get<int>();
         if (s->kind == "trail") {
             auto m = std::make_shared<Material>();
             m->name = name;
@@ -185,11 +183,6 @@ std::vector<std::string> SpriteLibrary::NamesOfKind(const std::string& kind) {
     for (const auto& n : lib.order)
         if (lib.entries.at(n).sprite->kind == kind) out.push_back(n);
     return out;
-}
-
-int SpriteLibrary::Price(const std::string& name) {
-    const Entry* e = Lookup(name, true);
-    return e ? e->price : -1;
 }
 
 void SpriteLibrary::Reset() {

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -137,7 +138,8 @@ void FocusNavigator::AddEdgeHandler(const Object* owner, std::function<void(Vec2
     edgeHandlers_.push_back({WeakRef<Object>(const_cast<Object*>(owner)), std::move(handler)});
 }
 
-void FocusNavigator::OnEvent(const SDL_Event& event) {
+void FocusNavigator::OnEvent(const PlatformEvent& platformEvent) {
+    const SDL_Event& event = platformEvent.sdl;
     // Real pointer input hands the screen back to the pointer (injected input never comes here).
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) pointerPressed_ = true;
 }
@@ -253,7 +255,7 @@ void FocusNavigator::BeginFrame() {
         if (!gone && !anyKey && ++lostFrames_ <= kLostFrames) return;
         lostFrames_ = 0;
         if (keysClaimed()) {
-            // Lost on a screen that plays with the keys (the play scene just opened).
+            // Lost on a screen that plays with the keys (it has just opened).
             Hide();
             return;
         }

@@ -15,7 +15,7 @@
 // buttons, and are skipped. When the focused control stops being reachable (a pop-up opened, the
 // scene changed, a page moved) the focus goes to the reachable control nearest to where it was.
 //
-// A screen can claim the arrows and Space (the play scene aims and shoots with them): while the claim
+// A screen can claim the arrows and Space (a screen that aims with them): while the claim
 // holds and the focus is hidden, those keys are left to the screen; Tab still shows the focus, and
 // an arrow then hides it again.
 #include <functional>
@@ -61,11 +61,11 @@ class FocusNavigator : public EngineSystem {
     void SetKeyClaim(const Object* owner, std::function<bool()> claims);
     bool keysClaimed() const;
 
-    /// Told when an arrow finds no control in its direction (x or y is -1 or 1); the page strip of
-    /// the level screen turns its page. Dropped when the owner dies.
+    /// Told when an arrow finds no control in its direction (x or y is -1 or 1); a paged screen
+    /// turns its page. Dropped when the owner dies.
     void AddEdgeHandler(const Object* owner, std::function<void(Vec2 direction)> handler);
 
-    void OnEvent(const SDL_Event& event) override;
+    void OnEvent(const PlatformEvent& event) override;
     void BeginFrame() override;
     void OnSceneUnloading(Scene& scene) override;
 

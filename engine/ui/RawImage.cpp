@@ -26,26 +26,36 @@ std::shared_ptr<SDL_Surface> RawImage::AdoptSurface(SDL_Surface* surface) {
 void RawImage::SetTexture(std::shared_ptr<SDL_Surface> surface) {
     surface_ = std::move(surface);
     sprite_.reset();
+    renderTexture_.reset();
     dirty_ = true;
 }
 
 void RawImage::SetTexture(SpritePtr sprite) {
     sprite_ = std::move(sprite);
     surface_.reset();
+    renderTexture_.reset();
     dirty_ = true;
 }
 
-void RawImage::ClearTexture() {
+void RawImage::SetTexture(std::shared_ptr<RenderTexture> texture) {
+    renderTexture_ = std::move(texture);
     surface_.reset();
     sprite_.reset();
     ReleaseTexture();
 }
 
+void RawImage::ClearTexture() {
+    surface_.reset();
+    sprite_.reset();
+    renderTexture_.reset();
+    ReleaseTexture();
+}
+
 int RawImage::textureWidth() const {
-    return surface_ ? surface_->w : sprite_ ? sprite_->width : 0;
+    return surface_ ? surface_->w : sprite_ ? sprite_->width : renderTexture_ ? renderTexture_->width() : 0;
 }
 int RawImage::textureHeight() const {
-    return surface_ ? surface_->h : sprite_ ? sprite_->height : 0;
+    return surface_ ? surface_->h : sprite_ ? sprite_->height : renderTexture_ ? renderTexture_->height() : 0;
 }
 
 void RawImage::ReleaseTexture() {
@@ -69,8 +79,22 @@ void RawImage::Draw(UIDrawContext& ctx) {
         ctx.graphics.DrawSpritePart(sprite_.get(), ctx.rect, c, u0, u1, v0, v1);
         return;
     }
-    if (!surface_) return;
     SDL_Renderer* r = ctx.graphics.sdl();
+    if (renderTexture_ && r) {
+        SDL_Texture* tex = renderTexture_->TextureFor(r);
+        if (!tex) return;
+        const float w = static_cast<float>(renderTexture_->width()), h = static_cast<float>(renderTexture_->height());
+        SDL_Rect part{static_cast<int>(u0 * w + 0.5f), static_cast<int>((1 - v1) * h + 0.5f),
+                      std::max(1, static_cast<int>((u1 - u0) * w + 0.5f)),
+                      std::max(1, static_cast<int>((v1 - v0) * h + 0.5f))};
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, To8(c.r), To8(c.g), To8(c.b));
+        SDL_SetTextureAlphaMod(tex, To8(c.a));
+        Graphics::CountDrawCall();
+        SDL_RenderCopyF(r, tex, &part, &ctx.rect);
+        return;
+    }
+    if (!surface_) return;
     if (!r) return;
     if (textureRenderer_ != r) {
         // A texture of another (closed) renderer went with it; only forget it.

@@ -7,6 +7,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
+#include "engine/video/RenderTexture.h"
 
 namespace engine {
 
@@ -21,12 +22,15 @@ class RawImage : public Graphic {
     void SetTexture(std::shared_ptr<SDL_Surface> surface);
     /// Shows a sprite.
     void SetTexture(SpritePtr sprite);
+    /// Shows a picture that changes at run time (a video player's target), as it is at each draw.
+    void SetTexture(std::shared_ptr<RenderTexture> texture);
     void ClearTexture();
     /// Wraps a surface the caller made, freeing it with SDL_FreeSurface when the last share goes.
     static std::shared_ptr<SDL_Surface> AdoptSurface(SDL_Surface* surface);
 
     const std::shared_ptr<SDL_Surface>& surface() const { return surface_; }
     const SpritePtr& sprite() const { return sprite_; }
+    const std::shared_ptr<RenderTexture>& renderTexture() const { return renderTexture_; }
     /// The surface's pixels changed: upload them again before the next draw.
     void MarkTextureDirty() { dirty_ = true; }
     /// Pixel size of what is shown (0 when nothing is).
@@ -40,6 +44,7 @@ class RawImage : public Graphic {
     void ReleaseTexture();
     std::shared_ptr<SDL_Surface> surface_;
     SpritePtr sprite_;
+    std::shared_ptr<RenderTexture> renderTexture_;
     SDL_Texture* texture_ = nullptr;
     SDL_Renderer* textureRenderer_ = nullptr;
     int texW_ = 0, texH_ = 0;

@@ -20,8 +20,10 @@
 #include "game/SettingsBgController.h"
 #include "game/SettingsController.h"
 #include "game/scenes/DialogTemplates.h"
+#include "game/scenes/PromoVideoPanel.h"
 #include "game/scenes/ShellWidgets.h"
 #include "plugin/PluginManager.h"
+#include "plugin/moreapps/MoreApps.h"
 
 namespace game {
 
@@ -362,12 +364,15 @@ void HomeScene::Build(engine::Scene& scene) {
     auto* settings = scene.CreateGameObject("SettingsController")->AddComponent<SettingsController>();
 
     GameObject* canvas = W::RootCanvas(scene, "Home Canvas");
+    // The more-apps thumbnail of the publisher's feed, in the top-right corner left free for it.
+    canvas->AddComponent<OrvoPlugin::MoreApps::MoreApps>();
     BuildTitleAndButtons(canvas->transform(), engine::WeakRef<GameManager>(manager));
     AccessibilityPanel* accessPanel = BuildSettingsCluster(scene, manager, settings);
     BuildPrivacyPopUp(scene, home);
     BuildPersonalizedAdsPopUp(scene, canvas->transform(), home);
     BuildAccessibilityPopUp(scene, accessPanel);
     BuildQuitPopUp(scene, manager);
+    PromoVideoPanel::Build(canvas->transform());
 }
 
 }  // namespace game

@@ -14,13 +14,27 @@
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/FileUtil.h"
+#include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/bundle/Bundle.h"
+#include "engine/input/Screen.h"
+#include "engine/net/UrlGuard.h"
 #include "engine/net/WebRequest.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/PluginManager.h"
+#include "plugin/webview/WebViewManager.h"
 
 namespace OrvoPlugin::MoreApps {
 
@@ -107,9 +121,79 @@ std::optional<std::string> Attribute(const pugi::xml_node& node, const char* nam
     return std::string(a.value());
 }
 
+bool Online() {
+    return engine::SystemInfo::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+int ActiveBuildIndex() {
+    engine::Engine* eng = engine::Engine::CurrentOrNull();
+    return eng && eng->activeScene() ? eng->activeScene()->buildIndex() : -1;
+}
+
+std::string Hex(std::uint64_t v) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(v));
+    return hex;
+}
+
+// A picture the renderer can show: a PNG of sane dimensions (a hostile server could announce a
+// picture of gigabytes). Empty when it is fine, otherwise why not.
+std::string WhyNotAPicture(const std::string& bytes, std::pair<int, int>& size) {
+    auto png = engine::PngSize(bytes);
+    if (!png) return "not a PNG picture";
+    if (png->first <= 0 || png->second <= 0 || png->first > MoreAppsThumb::kMaxPictureSide ||
+        png->second > MoreAppsThumb::kMaxPictureSide)
+        return "picture of " + std::to_string(png->first) + " x " + std::to_string(png->second) +
+               " pixels is too large";
+    size = *png;
+    return "";
+}
+
+// A sprite over the whole picture in a file, pivot at its lower-left corner.
+engine::SpritePtr PictureSprite(const std::string& path, std::pair<int, int> size) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = fs::path(path).filename().string();
+    sprite->path = path;
+    sprite->width = size.first;
+    sprite->height = size.second;
+    sprite->pivot = {0, 0};
+    sprite->kind = "ui";
+    return sprite;
+}
+
+// Only web pages are loaded into the in-app browser: the app's URL guard with http or https.
+bool IsWebAddress(const std::string& url) {
+    const std::string scheme = Lower(url.substr(0, 8));
+    return (scheme.rfind("https://", 0) == 0 || scheme.rfind("http://", 0) == 0) && engine::IsOpenableUrl(url);
+}
+
+// Every occurrence of `what` taken out of text, left to right, as one pass.
+std::string RemoveAll(std::string text, const std::string& what) {
+    if (what.empty()) return text;
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = text.find(what, from)) != std::string::npos; from = at + what.size())
+        out.append(text, from, at - from);
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
-MoreAppsThumb::MoreAppsThumb() {
+BottomStripGeometry BottomStripGeometry::ForScreenWidth(int W) {
+    BottomStripGeometry g;
+    const float w = static_cast<float>(W);
+    g.width = 0.35f * w;
+    g.height = 0.25f * w / 3;
+    g.left = static_cast<int>((0.3 * W) / 3.2);
+    const int margin = static_cast<int>(0.3f * w / 40);
+    g.right = g.top = g.bottom = margin;
+    g.spacing = static_cast<float>(margin);
+    return g;
+}
+
+MoreAppsThumb::MoreAppsThumb() : life_(std::make_shared<Life>()) {
+    life_->self = this;
     const std::string& data = engine::Application::persistentDataPath();
     if (data.empty()) {
         engine::Debug::LogWarning("MoreApps: no persistent data folder; the more-apps feed is not loaded");
@@ -127,7 +211,11 @@ MoreAppsThumb::MoreAppsThumb() {
     }
 }
 
-MoreAppsThumb::~MoreAppsThumb() = default;
+MoreAppsThumb::~MoreAppsThumb() {
+    // A decision the browser asks for from now on (or is asking for) finds no manager.
+    std::lock_guard lock(life_->mutex);
+    life_->self = nullptr;
+}
 
 engine::Routine MoreAppsThumb::DownloadData() {
     engine::Routine version = IsVersionIncreased();
@@ -365,9 +453,7 @@ std::string MoreAppsThumb::SafeFileName(const std::string& url) {
     bool plain = !segment.empty() && segment.size() <= kMaxFileNameLength && segment.front() != '.' &&
                  std::all_of(segment.begin(), segment.end(), IsNameChar);
     if (plain) return segment;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(segment)));
-    std::string name = std::string("img-") + hex;
+    std::string name = "img-" + Hex(Fnv1a(segment));
     // Keep a plain extension so the picture's kind still shows: "a b.png?x" gives none, "a b.png" ".png".
     if (size_t dot = segment.rfind('.'); dot != std::string::npos) {
         std::string ext = segment.substr(dot + 1);
@@ -419,6 +505,275 @@ bool MoreAppsThumb::ParseScale(const std::string& text, float& out) {
     if (!(value > 0) || value > 1) return false;
     out = static_cast<float>(value);
     return true;
+}
+
+// --- Display
+
+void MoreAppsThumb::ChooseCanvas(engine::Canvas* tempCanvas) {
+    if (tempCanvas && !tempCanvas->IsDestroyRequested()) {
+        canvas = tempCanvas;
+    } else if (engine::Canvas* kept = canvas.Get(); !kept || kept->IsDestroyRequested()) {
+        canvas = PluginManager::FetchCanvas();
+    }
+    // Every canvas of the engine is a screen-space overlay: there is no other mode to leave.
+}
+
+void MoreAppsThumb::DisplayMoreAppsThumb(engine::Canvas* tempCanvas, int sceneBuildIndex) {
+    ChooseCanvas(tempCanvas);
+    buildIndex = sceneBuildIndex;
+    if (!Online()) return;
+    if (PluginManager* hub = PluginManager::Instance()) hub->StartRoutine(DownloadAndDisplayThumb());
+}
+
+void MoreAppsThumb::DisplayMoreAppsThumbBottom(engine::Canvas* tempCanvas) {
+    ChooseCanvas(tempCanvas);
+    if (PluginManager* hub = PluginManager::Instance()) hub->StartRoutine(DownloadAndDisplayThumbBottom());
+}
+
+engine::Routine MoreAppsThumb::DownloadAndDisplayThumb() {
+    while (!readyToDisplay) {
+        engine::Debug::Log("readyToDisplay = False");
+        co_await engine::NextFrame();
+    }
+    const XmlContent* current = GetXmlContent();
+    if (!current) co_return;
+    engine::Routine download = DownloadSprite(*current);
+    co_await std::move(download);
+    engine::Canvas* target = canvas.Get();
+    if (!target || target->IsDestroyRequested() || ActiveBuildIndex() != buildIndex) co_return;
+    if (engine::GameObject* old = moreAppButton.Get(); !old || old->IsDestroyRequested()) {
+        engine::RectTransform* rect = engine::RectTransform::Create("MoreApps", target->transform());
+        moreAppButton = rect->gameObject();
+        moreAppButtonImage = rect->gameObject()->AddComponent<engine::Image>();
+        moreAppButtonComp = rect->gameObject()->AddComponent<engine::Button>();
+        if (!subscribed_) {
+            subscribed_ = true;
+            if (PluginManager* hub = PluginManager::Instance())
+                hub->webViewClosed.Add([this](bool status) { WebViewClosed(status); });
+        }
+    }
+    DisplayThumb();
+}
+
+engine::Routine MoreAppsThumb::DownloadSprite(XmlContent xmlContent) {
+    Fetched got;
+    engine::Routine fetch = Fetch(xmlContent.buttonDownloadLink, kMaxImageBytes, got);
+    co_await std::move(fetch);
+    if (got.error) {
+        engine::Debug::Log("error = " + *got.error);
+        co_return;
+    }
+    std::pair<int, int> size;
+    if (std::string why = WhyNotAPicture(*got.body, size); !why.empty()) {
+        engine::Debug::Log("error = " + why + " (" + xmlContent.buttonDownloadLink + ")");
+        co_return;
+    }
+    if (localMoreAppsPath.empty()) co_return;
+    // The renderer draws pictures from files: the thumbnail goes to a file named after its bytes,
+    // so a changed picture never meets an older texture of the same name. It is not a cache: every
+    // display downloads the picture again.
+    const std::string folder = localMoreAppsPath + "/CornerThumbs";
+    const std::string file = folder + "/" + Hex(Fnv1a(*got.body)) + ".png";
+    std::error_code ec;
+    if (!(fs::is_regular_file(file, ec) && fs::file_size(file, ec) == got.body->size())) {
+        if (!engine::EnsureDirectory(folder)) {
+            engine::Debug::Log("error = cannot create the folder " + folder);
+            co_return;
+        }
+        bool written = false;
+        engine::Routine write = WriteFile(file, got.body, written);
+        co_await std::move(write);
+        if (!written) {
+            engine::Debug::Log("error = cannot keep the picture in " + folder);
+            co_return;
+        }
+    }
+    buttonThumbSprite = PictureSprite(file, size);
+}
+
+void MoreAppsThumb::DisplayThumb() {
+    engine::Button* button = moreAppButtonComp.Get();
+    engine::Image* image = moreAppButtonImage.Get();
+    auto* rect = moreAppButton.Get() ? moreAppButton.Get()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!button || !image || !rect) return;
+    const XmlContent* current = GetXmlContent();
+    // A page address from the feed that is not a web address is never handed to the browser;
+    // the thumbnail then stays hidden as if it had no picture.
+    bool pageOk = current && IsWebAddress(current->buttonClickLink);
+    if (current && !pageOk)
+        engine::Debug::LogWarning("MoreApps: the page of the corner entry is not an http or https address; no thumbnail");
+    if (pageOk) {
+        if (PluginManager* hub = PluginManager::Instance(); hub && hub->webView())
+            hub->webView()->loadWebView(current->buttonClickLink, RedirectFunction());
+    }
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener([this] { OpenWebView(); });
+    image->SetEnabled(true);
+    if (buttonThumbSprite && pageOk) {
+        image->sprite = buttonThumbSprite;
+    } else {
+        image->SetEnabled(false);
+        button->onClick.RemoveAllListeners();
+    }
+    if (!current) return;
+    engine::Vec2 corner;
+    bool known = true;
+    if (current->align == "bottomright")
+        corner = {1, 0};
+    else if (current->align == "topright")
+        corner = {1, 1};
+    else if (current->align == "bottomleft")
+        corner = {0, 0};
+    else if (current->align == "topleft")
+        corner = {0, 1};
+    else
+        known = false;
+    if (known) {
+        rect->SetAnchors(corner, corner);
+        rect->SetPivot(corner);
+    }
+    rect->SetAnchoredPosition({0, 0});
+    // The side is a fraction of the screen height in pixels; the canvas lays out in its own units.
+    const float side = current->scale * static_cast<float>(engine::Screen::height());
+    const float perUnit = rect->canvasScale();
+    rect->SetSizeDelta(engine::Vec2{side, side} / (perUnit > 0 ? perUnit : 1));
+}
+
+void MoreAppsThumb::OpenWebView() {
+    PluginManager* hub = PluginManager::Instance();
+    if (hub && hub->analytics()) hub->analytics()->LogEvent("MoreApps_Clicked");
+    moreAppsButtonClickedHandler.Invoke();
+    if (engine::Image* image = moreAppButtonImage.Get()) image->SetEnabled(false);
+    if (hub && hub->webView()) hub->webView()->displayWebView();
+    engine::PlayerPrefs::SetInt("index", engine::PlayerPrefs::GetInt("index", 0) + 1);
+    engine::PlayerPrefs::Save();
+}
+
+std::function<std::optional<std::string>(const std::string&)> MoreAppsThumb::RedirectFunction() {
+    return [life = life_](const std::string& url) -> std::optional<std::string> {
+        std::lock_guard lock(life->mutex);
+        if (!life->self) return std::nullopt;
+        return life->self->RedirectURL(url);
+    };
+}
+
+std::optional<std::string> MoreAppsThumb::RedirectURL(const std::string& url) {
+    if (PluginManager* hub = PluginManager::Instance(); hub && hub->analytics())
+        hub->analytics()->LogEvent("MoreApps_Redirect", std::vector<std::string>{"url", url});
+    if (url.find("back") != std::string::npos) {
+        CloseWebView();
+        return std::nullopt;
+    }
+    for (const std::string* host : {&OrvoPluginConfig::GOOGLE_PLAY_HOST(), &OrvoPluginConfig::ITUNES_HOST(),
+                                    &OrvoPluginConfig::AMAZON_STORE_HOST()}) {
+        if (host->empty() || url.find(*host) == std::string::npos) continue;
+        {
+            std::lock_guard lock(redirectMutex_);
+            targetUrl_ = RemoveAll(url, OrvoPluginConfig::PROMO_HOST_LABEL() + ".");
+            canShow_ = true;
+        }
+        CloseWebView();
+        return std::nullopt;
+    }
+    if (!IsWebAddress(url)) {
+        engine::Debug::LogWarning("MoreApps: the in-app browser does not go to a non-web address");
+        return std::nullopt;
+    }
+    return url;
+}
+
+void MoreAppsThumb::CloseWebView() {
+    if (PluginManager* hub = PluginManager::Instance(); hub && hub->webView()) hub->webView()->closeWebView();
+    moreAppsClose = true;
+}
+
+void MoreAppsThumb::WebViewClosed(bool status) {
+    if (!status || !Online()) return;
+    DisplayMoreAppsThumb(canvas.Get(), 0);
+    std::string open;
+    {
+        std::lock_guard lock(redirectMutex_);
+        if (canShow_) open = targetUrl_;
+        canShow_ = false;
+    }
+    if (!open.empty()) engine::Application::OpenURL(open);
+}
+
+std::string MoreAppsThumb::targetUrl() const {
+    std::lock_guard lock(redirectMutex_);
+    return targetUrl_;
+}
+
+bool MoreAppsThumb::canShow() const {
+    std::lock_guard lock(redirectMutex_);
+    return canShow_;
+}
+
+engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
+    while (!xmlReady) co_await engine::NextFrame();
+    engine::Routine walk = DownloadSpriteBottom();
+    co_await std::move(walk);
+    if (xmlContentBottoms.empty() || ActiveBuildIndex() != 0) co_return;
+    engine::Canvas* target = canvas.Get();
+    if (!target || target->IsDestroyRequested()) co_return;
+
+    const BottomStripGeometry g = BottomStripGeometry::ForScreenWidth(engine::Screen::width());
+    engine::RectTransform* rect = engine::RectTransform::Create("Background", target->transform());
+    const float perPixel = 1 / (rect->canvasScale() > 0 ? rect->canvasScale() : 1);
+    auto* background = rect->gameObject()->AddComponent<engine::Image>();
+    background->sprite = engine::SpriteLibrary::Get("panel_moreApps");
+    background->type = engine::Image::Type::Sliced;
+    // One picture pixel of the rounded ends to one canvas unit, whatever the sprite's density.
+    if (background->sprite && background->sprite->pixelsPerUnit > 0)
+        background->pixelsPerUnitMultiplier = 100.f / background->sprite->pixelsPerUnit;
+    background->color = {1, 1, 1, 0.5f};
+    rect->SetAnchors({0.5f, 0}, {0.5f, 0});
+    rect->SetPivot({0.5f, 0});
+    rect->SetAnchoredPosition({0, g.y});
+    rect->SetSizeDelta(engine::Vec2{g.width, g.height} * perPixel);
+    auto* layout = rect->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    layout->childAlignment = engine::TextAnchor::MiddleCenter;
+    layout->padding = {static_cast<float>(g.left) * perPixel, static_cast<float>(g.right) * perPixel,
+                       static_cast<float>(g.top) * perPixel, static_cast<float>(g.bottom) * perPixel};
+    layout->spacing = g.spacing * perPixel;
+    engine::WeakRef<engine::GameObject> strip(rect->gameObject());
+    rect->gameObject()->SetActive(false);
+
+    // An icon as tall as the strip leaves inside its margins.
+    const float iconSide = std::max(1.f, (g.height - static_cast<float>(g.top + g.bottom)) * perPixel);
+    const std::vector<int> picks = GetIconArray();
+    for (size_t i = 0; i < picks.size(); ++i) {
+        engine::GameObject* parent = strip.Get();
+        if (!parent || parent->IsDestroyRequested()) co_return;  // its scene went meanwhile
+        const XmlContentBottom entry = xmlContentBottoms[static_cast<size_t>(picks[i])];
+        engine::RectTransform* slot =
+            engine::RectTransform::Create("MoreAppsBottom_" + std::to_string(i), parent->transform());
+        slot->SetSizeDelta({iconSide, iconSide});
+        slot->gameObject()->AddComponent<engine::Button>()->onClick.AddListener(
+            [link = entry.buttonClickLink] { engine::Application::OpenURL(link); });
+        engine::WeakRef<engine::GameObject> slotRef(slot->gameObject());
+        const std::string name = SafeFileName(entry.buttonDownloadLink);
+        if (!IsFilePresent(name, ThumbsFolder())) continue;
+        // A file address names an absolute path (the data folder may be given relative).
+        std::error_code absError;
+        fs::path absolute = fs::absolute(ThumbsFolder() + "/" + name, absError);
+        const std::string file = absError ? ThumbsFolder() + "/" + name : absolute.lexically_normal().string();
+        engine::WebRequest read = engine::WebRequest::GetAppFile(engine::WebRequest::FileUrl(file));
+        read.SetMaxBodyBytes(kMaxImageBytes);
+        co_await read.SendWebRequest();
+        std::pair<int, int> size;
+        std::string why = read.error() ? *read.error() : WhyNotAPicture(read.text(), size);
+        if (!why.empty()) {
+            engine::Debug::Log("error = " + why);
+            co_return;
+        }
+        engine::GameObject* slotObject = slotRef.Get();
+        if (!slotObject || slotObject->IsDestroyRequested()) co_return;
+        auto* icon = slotObject->AddComponent<engine::Image>();
+        icon->sprite = PictureSprite(file, size);
+        icon->preserveAspect = true;
+    }
+    if (engine::GameObject* shown = strip.Get(); shown && !shown->IsDestroyRequested()) shown->SetActive(true);
 }
 
 }  // namespace OrvoPlugin::MoreApps

@@ -1,7 +1,8 @@
 #pragma once
-// The more-apps manager, feed half: the version check, the cache purge, the feed (from the cache
-// or the promotion server), the corner entries with their weighted rotation, and the bottom
-// entries with their cached icons.
+// The more-apps manager: the feed (the version check, the cache purge, the feed from the cache or
+// the promotion server, the corner entries with their weighted rotation, the bottom entries with
+// their cached icons) and its display (the corner thumbnail, its page in the in-app browser, the
+// bottom strip).
 //
 // The hub makes one when it starts and keeps it for the whole process; its routines run on the
 // hub's component, so they survive scene loads. Start-up, once per process (DownloadData):
@@ -20,14 +21,40 @@
 // An icon's cache file is named after its URL's last segment when that is a plain name
 // (SafeFileName); otherwise after a hash of that segment, so equal segments still share a file.
 //
-// Everything runs on the main thread, except moreAppsClose, which may be set from any thread.
+// Display: a MoreApps component asks for the corner thumbnail (DisplayMoreAppsThumb). Once the
+// feed is ready the current entry's picture is downloaded, the button "MoreApps" is built as the
+// canvas's last child in the entry's corner (side: scale x screen height, in pixels) and the
+// entry's page is preloaded in the hub's in-app browser. A tap shows the page and advances
+// "index". The browser offers every address it is about to open to RedirectURL: one containing
+// "back" closes it; one on a store host (configuration) closes it and is kept for the system;
+// other web addresses go on; anything that is not an http or https address is refused. The close
+// reaches the main thread through moreAppsClose and the hub's webViewClosed event: the next
+// thumbnail is shown, then the kept store link is opened (Application::OpenURL).
+//
+// Threads: RedirectURL and the CloseWebView it calls may run on the browser's own thread; they
+// only log the analytics event (which is handed to the main thread), set targetUrl / canShow
+// under a lock and moreAppsClose, and ask the browser to close. Everything else runs on the main
+// thread, the downloads as routines of the hub.
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UIEvent.h"
+
+namespace engine {
+class Button;
+class Canvas;
+class GameObject;
+class Image;
+}  // namespace engine
 
 namespace pugi {
 class xml_document;
@@ -48,6 +75,20 @@ struct XmlContent {
 struct XmlContentBottom {
     std::string buttonDownloadLink;
     std::string buttonClickLink;
+};
+
+/// Listener of a tap on the corner thumbnail.
+using MoreAppsButtonClicked = std::function<void()>;
+
+/// The bottom strip's background for a screen W pixels wide, in pixels (the margins truncated to
+/// whole pixels, as the layout takes them).
+struct BottomStripGeometry {
+    float width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    float spacing = 0;
+    /// Above the bottom edge, in canvas units.
+    float y = 10;
+    static BottomStripGeometry ForScreenWidth(int W);
 };
 
 class MoreAppsThumb {
@@ -104,6 +145,49 @@ class MoreAppsThumb {
     /// The folder of the cached icons.
     std::string ThumbsFolder() const { return localMoreAppsPath + "/Thumbs"; }
 
+    // --- Display.
+    /// Largest width or height of a picture shown (a bigger one counts as a failed download).
+    static constexpr int kMaxPictureSide = 2048;
+
+    /// Shows the corner thumbnail on tempCanvas (or the canvas kept from before, or the hub's
+    /// FetchCanvas) while the scene with sceneBuildIndex is active; nothing without a network.
+    void DisplayMoreAppsThumb(engine::Canvas* tempCanvas = nullptr, int sceneBuildIndex = 0);
+    /// Builds the bottom strip of up to three icons on tempCanvas (or the kept canvas, or the
+    /// hub's FetchCanvas), once the feed is ready. No screen of the app calls it.
+    void DisplayMoreAppsThumbBottom(engine::Canvas* tempCanvas = nullptr);
+    /// A tap on the thumbnail: hides it, shows the preloaded page and advances "index".
+    void OpenWebView();
+    /// Waits for the feed, downloads the current entry's picture, builds and places the button.
+    engine::Routine DownloadAndDisplayThumb();
+    /// Waits for the feed, caches the icons and builds the strip.
+    engine::Routine DownloadAndDisplayThumbBottom();
+    /// Downloads the entry's picture into buttonThumbSprite (kept as it was on an error).
+    engine::Routine DownloadSprite(XmlContent xmlContent);
+    /// Shows the current entry on the button and preloads its page.
+    void DisplayThumb();
+    /// Decides about an address the browser is about to open: the address to go on with, or
+    /// nothing (the browser stops: the app has taken the address over or refuses it). Any thread.
+    std::optional<std::string> RedirectURL(const std::string& url);
+    /// Closes the browser and sets moreAppsClose. Any thread.
+    void CloseWebView();
+    /// Listener of the hub's webViewClosed (main thread).
+    void WebViewClosed(bool status);
+
+    /// The store link waiting for the next close (empty when none was kept).
+    std::string targetUrl() const;
+    /// A store link waits in targetUrl.
+    bool canShow() const;
+
+    // Display state (main thread).
+    int buildIndex = 0;
+    engine::WeakRef<engine::GameObject> moreAppButton;
+    engine::WeakRef<engine::Button> moreAppButtonComp;
+    engine::WeakRef<engine::Image> moreAppButtonImage;
+    engine::WeakRef<engine::Canvas> canvas;
+    engine::SpritePtr buttonThumbSprite;
+    /// Raised on every tap of the corner thumbnail.
+    engine::UIEvent<> moreAppsButtonClickedHandler;
+
     // Feed state.
     std::string localMoreAppsPath;
     std::unique_ptr<pugi::xml_document> xmlDoc;
@@ -120,10 +204,25 @@ class MoreAppsThumb {
     std::atomic<bool> moreAppsClose{false};
 
   private:
+    // The canvas choice of both display operations.
+    void ChooseCanvas(engine::Canvas* tempCanvas);
+    // The decision function handed to the browser: it reaches this manager only while it lives.
+    std::function<std::optional<std::string>(const std::string&)> RedirectFunction();
     // Loads xmlDoc from the cached feed file; false (the feed counts as missing) when it cannot
     // be read or is not well-formed XML.
     bool LoadFeedFile(const std::string& path);
     void PurgeFolders();
+
+    mutable std::mutex redirectMutex_;  // guards targetUrl_ and canShow_
+    std::string targetUrl_;
+    bool canShow_ = false;
+    bool subscribed_ = false;
+    // Lets a late call of the browser's decision function find out that this manager is gone.
+    struct Life {
+        std::recursive_mutex mutex;  // the browser may ask again from inside a close
+        MoreAppsThumb* self = nullptr;
+    };
+    std::shared_ptr<Life> life_;
 };
 
 }  // namespace OrvoPlugin::MoreApps

@@ -27,7 +27,7 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
                                     "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
                                     "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
-                                    "--overlay", "--seed", "42", "--level-pack", "p.zip"});
+                                    "--overlay", "--seed", "42", "--level-pack", "p.zip", "--more-apps-strip"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -45,6 +45,8 @@ TEST(CommandLineTest, AcceptsEveryOption) {
     EXPECT_FALSE(app::ParseCommandLine({}).options.overlay);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.levelPack, "p.zip");
+    EXPECT_TRUE(o.moreAppsStrip);
+    EXPECT_FALSE(app::ParseCommandLine({}).options.moreAppsStrip);
     EXPECT_FALSE(app::ParseCommandLine({}).options.seed);
 }
 

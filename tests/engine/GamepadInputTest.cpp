@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/input/GamepadInput.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/input/InputSystem.h"
 
 using namespace engine;

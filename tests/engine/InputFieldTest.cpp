@@ -13,6 +13,7 @@
 #include "engine/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Screen.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"

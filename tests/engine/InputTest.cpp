@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/input/Screen.h"
 #include "support/LogCapture.h"
 

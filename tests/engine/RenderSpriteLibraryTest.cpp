@@ -37,9 +37,6 @@ TEST_F(SpriteLibraryTest, ReadsEveryFieldOfTheManifest) {
     EXPECT_EQ(panel->pivot, (Vec2{0, 1}));
     EXPECT_EQ(std::vector<float>(panel->border, panel->border + 4), (std::vector<float>{8, 6, 8, 4}));
 
-    EXPECT_EQ(SpriteLibrary::Price("Trail2_100"), 100);
-    EXPECT_EQ(SpriteLibrary::Price("Ball"), 0);
-    EXPECT_EQ(SpriteLibrary::Price("Panel"), -1);
     EXPECT_EQ(SpriteLibrary::NamesOfKind("trail"), (std::vector<std::string>{"Trail1_Free", "Trail2_100"}));
 }
 
@@ -95,7 +92,6 @@ TEST_P(BrokenManifestTest, OneErrorAndAnEmptyLibrary) {
     EXPECT_TRUE(SpriteLibrary::Names().empty());
     EXPECT_EQ(SpriteLibrary::Get("Wall"), nullptr);
     EXPECT_EQ(SpriteLibrary::GetMaterial("Trail1_Free"), nullptr);
-    EXPECT_EQ(SpriteLibrary::Price("Wall"), -1);
     int errors = static_cast<int>(std::count(log.levels.begin(), log.levels.end(), LogLevel::Error));
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(log.Contains("manifest.json"));
@@ -128,7 +124,6 @@ TEST(SpriteLibraryEntries, BadEntriesAreSkippedAndTheRestLoads) {
     EXPECT_FLOAT_EQ(good->pixelsPerUnit, 100);
     EXPECT_EQ(good->pivot, (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(good->border[0], 0);
-    EXPECT_EQ(SpriteLibrary::Price("Good"), -1);
     EXPECT_EQ(std::count(log.levels.begin(), log.levels.end(), LogLevel::Warning), 4);
     EXPECT_EQ(std::count(log.levels.begin(), log.levels.end(), LogLevel::Error), 0);
 }

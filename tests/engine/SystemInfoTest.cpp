@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "support/TempDir.h"
 
@@ -62,7 +63,16 @@ TEST(SystemInfo, DeviceIdentifierIsAppSpecificAndHidesTheMachineId) {
     testsupport::TempDir dir;
     std::ofstream(dir.file("machine-id")) << machine << "\n";
     SystemInfo::SetMachineIdPath(dir.file("machine-id"));
+    // Keyed with the package identifier of the running app.
+    const ProductInfo before = Application::product();
+    ProductInfo app;
+    app.identifier = "io.kestrun.game";
+    Application::SetProduct(app);
     EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), id);
+    app.identifier = "io.kestrun.other";
+    Application::SetProduct(app);
+    EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), SystemInfo::AppSpecificId(machine, "io.kestrun.other"));
+    Application::SetProduct(before);
     SystemInfo::SetMachineIdPath(dir.file("missing"));
     EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), "n/a");
     SystemInfo::SetMachineIdPath("");

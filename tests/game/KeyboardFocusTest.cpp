@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/PlatformEvent.h"
 #include "engine/ui/FocusNavigator.h"
 #include "game/AudioHandler.h"
 #include "game/DragFromAnywhere.h"

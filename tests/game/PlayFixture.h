@@ -12,19 +12,15 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Transform.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/script/ScriptPlayer.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/InstallUI.h"
 #include "engine/ui/PointerEventData.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
+#include "game/GameStart.h"
 #include "game/scenes/GameScenes.h"
 #include "support/TempDir.h"
 
@@ -36,16 +32,12 @@ class PlayRun {
     /// level: the level to open; withHub: build the first scene too (service hub and sound).
     explicit PlayRun(int level, bool withHub = false, const std::string& dataDir = "") {
         data_ = dataDir.empty() ? temp_.str() : dataDir;
-        engine::Application::SetPersistentDataPath(data_);
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::Open(data_ + "/prefs.json");
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->AddSystem(std::make_unique<engine::Physics2D>());
-        engine_->AddSystem(engine::AudioSystem::CreateSilent());
-        engine_->AddSystem(std::make_unique<engine::TweenSystem>());
-        engine::InstallInputAndUI(*engine_);
-        engine::Random::InitState(1234);  // bursts and shakes draw from it
-        game::RegisterScenes(*engine_);
+        kestrun::StartOptions start;
+        start.dataDir = data_;
+        start.seed = 1234;  // bursts and shakes draw from it
+        std::string error;
+        engine_ = kestrun::StartGame(start, &error);
+        if (!error.empty()) ADD_FAILURE() << error;
         game::ApplyStartOptions(level);
         if (withHub) engine_->LoadSceneNow("HomeScene");
         engine_->LoadSceneNow("PlayScene");

@@ -16,16 +16,12 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/Screen.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/InstallUI.h"
 #include "engine/ui/RectTransform.h"
+#include "game/GameStart.h"
 #include "game/scenes/GameScenes.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
@@ -58,13 +54,13 @@ class ShellFixture : public ::testing::Test {
         engine::Application::ResetRunState();
         engine::Application::SetDebugBuild(false);  // analytics records events
         engine::Application::SetSystemLanguage(language);
-        engine = std::make_unique<engine::Engine>();
-        engine->AddSystem(std::make_unique<engine::Physics2D>());
-        engine->AddSystem(engine::AudioSystem::CreateSilent());
-        engine->AddSystem(std::make_unique<engine::TweenSystem>());
-        engine::Screen::SetSize(width, height);
-        engine::InstallInputAndUI(*engine);
-        game::RegisterScenes(*engine);
+        kestrun::StartOptions start;
+        start.dataDir = dir.str();
+        start.width = width;
+        start.height = height;
+        std::string error;
+        engine = kestrun::StartGame(start, &error);
+        ASSERT_TRUE(error.empty()) << error;
         engine->LoadSceneNow("HomeScene");
         if (scene != "HomeScene") engine->LoadSceneNow(scene);
         Frame(2);

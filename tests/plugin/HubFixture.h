@@ -14,6 +14,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "game/Product.h"
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/PluginManager.h"
@@ -24,6 +25,7 @@ namespace testsupport {
 class HubFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::SetPersistentDataPath(dir.str());
         // Release behaviour unless a test asks for a development build, whatever the build type.
         engine::Application::SetDebugBuild(false);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
+#include "game/Product.h"
 #include "sdk/analytics/AnalyticsClient.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -25,7 +27,14 @@ std::string Host(const std::string& url) {
 
 class OrvoPluginConfigTest : public ::testing::Test {
   protected:
-    void TearDown() override { OrvoPluginConfig::ResetToDefaults(); }
+    void SetUp() override {
+        engine::Application::SetProduct(game::KestrunProduct());
+        OrvoPluginConfig::ResetToDefaults();
+    }
+    void TearDown() override {
+        engine::Application::SetProduct(game::KestrunProduct());
+        OrvoPluginConfig::ResetToDefaults();
+    }
     std::string Write(const std::string& text) {
         std::string path = dir.file("settings.json");
         std::ofstream(path) << text;
@@ -64,6 +73,15 @@ TEST_F(OrvoPluginConfigTest, Defaults) {
     EXPECT_EQ(OrvoPluginConfig::REFERRER_NAME(), "Quillo_Harbor");
     EXPECT_EQ(OrvoPluginConfig::LOCALIZATION_FILE(), "localization");
     EXPECT_EQ(OrvoPluginConfig::ANALYTICS_COLLECTOR_URL(), "");
+}
+
+// The store page names the package of the app that starts, read at every reset, not the first.
+TEST_F(OrvoPluginConfigTest, TheStorePageFollowsTheProductOfEachStart) {
+    engine::ProductInfo other;
+    other.identifier = "org.example.other";
+    engine::Application::SetProduct(other);
+    OrvoPluginConfig::ResetToDefaults();
+    EXPECT_EQ(OrvoPluginConfig::APP_STORE_URL(), "https://play.google.com/store/apps/details?id=org.example.other");
 }
 
 TEST_F(OrvoPluginConfigTest, ASettingsFileOverridesByConstantNameAndAnEngineStartRestoresDefaults) {
@@ -110,6 +128,10 @@ TEST_F(OrvoPluginConfigTest, BadValuesKeepTheirDefaultWithAWarning) {
         {R"({"OFFLINE": "yes"})", OrvoPluginConfig::OFFLINE, "not true or false"},
         {R"({"OFFLINE": 1})", OrvoPluginConfig::OFFLINE, "must be a text"},
         {R"({"PROBE_URL_2": "file:///etc/passwd"})", OrvoPluginConfig::PROBE_URL_2, "not an http or https"},
+        {R"({"GOOGLE_PLAY_HOST": ""})", OrvoPluginConfig::GOOGLE_PLAY_HOST, "not a host name"},
+        {R"({"ITUNES_HOST": "https://itunes.apple.com"})", OrvoPluginConfig::ITUNES_HOST, "not a host name"},
+        {R"({"AMAZON_STORE_HOST": "amazon..com"})", OrvoPluginConfig::AMAZON_STORE_HOST, "not a host name"},
+        {R"({"PROMO_HOST_LABEL": "promo.orvo"})", OrvoPluginConfig::PROMO_HOST_LABEL, "not one label"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -15,6 +15,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/input/Screen.h"
 #include "engine/platform/SystemInfo.h"
+#include "game/Product.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -27,7 +28,10 @@ namespace {
 // Times in UTC so the stored texts can be written down.
 class PlayerInfoTest : public ::testing::Test {
   protected:
-    void SetUp() override { tzset(); }
+    void SetUp() override {
+        tzset();
+        engine::Application::SetProduct(game::KestrunProduct());
+    }
     void TearDown() override {
         engine.reset();
         PlayerPrefs::Close();

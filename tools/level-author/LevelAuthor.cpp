@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -25,10 +27,12 @@ namespace {
 
 const char* kUsage =
     "usage: level-author [--fresh] [--check] SOURCES... LEVEL_FILE\n"
+    "       level-author --pack NAME SOURCES... FOLDER\n"
     "  SOURCES     levelNN.txt files or folders holding them\n"
     "  LEVEL_FILE  the level file to write (resources/Json/save.json)\n"
     "  --fresh     rebuild LEVEL_FILE from the sources alone\n"
-    "  --check     compile afresh into a temporary file; fail when LEVEL_FILE differs\n";
+    "  --check     compile afresh into a temporary file; fail when LEVEL_FILE differs\n"
+    "  --pack NAME write a level pack's folder (manifest.json and one record file a level)\n";
 
 // Every levelNN.txt, keyed by level number.
 bool CollectSources(const std::vector<std::string>& sources, std::map<int, std::string>& files,
@@ -127,11 +131,74 @@ bool LevelAuthor::Compile(const std::vector<std::string>& sources, const std::st
     return true;
 }
 
+bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std::string& packName,
+                              const std::string& folder, std::vector<std::string>& log) {
+    using Json = nlohmann::ordered_json;
+    if (packName.empty()) {
+        log.push_back("a level pack needs a name");
+        return false;
+    }
+    // The records come out of the same save as the level file's, then go one to a file.
+    fs::path temp = fs::temp_directory_path() / ("level-author-pack-" + std::to_string(::getpid()) + ".json");
+    std::vector<std::string> compileLog;
+    bool ok = Compile(sources, temp.string(), true, compileLog);
+    std::string text;
+    if (ok) ok = engine::ReadFile(temp.string(), text);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    for (auto& line : compileLog)
+        if (line.rfind("compiled ", 0) != 0) log.push_back(std::move(line));
+    if (!ok) return false;
+    Json root = Json::parse(text, nullptr, false);
+    if (!root.is_object() || root.empty()) {
+        log.push_back("the compiled records do not read back");
+        return false;
+    }
+
+    if (!engine::EnsureDirectory(folder)) {
+        log.push_back(folder + ": cannot be created");
+        return false;
+    }
+    // Record files of an earlier, longer pack would otherwise linger in the folder.
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && LevelSource::NumberFromFileName(entry.path().stem().string() + ".txt") > 0 &&
+            entry.path().extension() == ".json")
+            fs::remove(entry.path(), ec);
+
+    Json entries = Json::array();
+    int index = 0;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const int number = std::stoi(it.key().substr(5));  // "Level" + N, written by Compile
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.json", number);
+        if (!engine::WriteFileDurably((fs::path(folder) / file).string(), it.value().dump())) {
+            log.push_back(std::string(file) + ": cannot be written into " + folder);
+            return false;
+        }
+        entries.push_back({{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
+    }
+    Json manifest = {{"name", packName}, {"kind", "scenes"}, {"entries", entries}};
+    if (!engine::WriteFileDurably((fs::path(folder) / "manifest.json").string(), manifest.dump(2) + "\n")) {
+        log.push_back(folder + ": the manifest cannot be written");
+        return false;
+    }
+    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " + folder);
+    return true;
+}
+
 int LevelAuthor::Main(const std::vector<std::string>& args) {
     bool fresh = false, check = false;
+    std::optional<std::string> pack;
     std::vector<std::string> paths;
-    for (const auto& a : args) {
-        if (a == "--fresh") {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--pack") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "level-author: --pack needs a name\n%s", kUsage);
+                return 2;
+            }
+            pack = args[++i];
+        } else if (a == "--fresh") {
             fresh = true;
         } else if (a == "--check") {
             check = true;
@@ -155,6 +222,15 @@ int LevelAuthor::Main(const std::vector<std::string>& args) {
     paths.pop_back();
 
     std::vector<std::string> log;
+    if (pack) {
+        if (check || fresh) {
+            std::fprintf(stderr, "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
+            return 2;
+        }
+        bool ok = CompilePack(paths, *pack, levelFile, log);
+        for (const auto& line : log) std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());
+        return ok ? 0 : 1;
+    }
     if (!check) {
         bool ok = Compile(paths, levelFile, fresh, log);
         for (const auto& line : log) std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());

@@ -18,31 +18,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
-#include "engine/FileUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/PlayerPrefs.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/Screen.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/InstallUI.h"
+#include "game/GameStart.h"
+#include "game/CheckCollision.h"
+#include "game/DragFromAnywhere.h"
+#include "game/JsonSet_.h"
 #include "game/LevelInfo.h"
+#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
-#include "plugin/OrvoPluginConfig.h"
 #include "tools/level-solver/Gesture.h"
 
 namespace levelsolver {
@@ -51,6 +48,12 @@ namespace levelsolver {
 struct Shot {
     engine::Vec2 drag;
     int wait = 0;
+};
+
+/// A level of a level pack, played the way the game opens one: its entry name and record text.
+struct PackLevel {
+    std::string name;
+    std::string record;
 };
 
 /// What a shot (or the shots so far) led to.
@@ -80,31 +83,21 @@ class LevelRun {
     static constexpr int kStillFrames = 20;
 
     /// Starts the game in `level` with its preferences in `dataDir` (created; it should be fresh
-    /// for a fresh player) and the random generator seeded with `seed`.
+    /// for a fresh player) and the random generator seeded with `seed`. With `pack`, the play scene
+    /// opens on that pack level instead (`level` then only numbers it for the caller).
     LevelRun(int level, const std::string& dataDir, std::uint32_t seed = 1,
-             engine::LogLevel logLevel = engine::LogLevel::Error)
-        : level_(level) {
+             engine::LogLevel logLevel = engine::LogLevel::Error, std::optional<PackLevel> pack = std::nullopt)
+        : level_(level), pack_(pack.has_value()) {
         engine::Debug::SetLevel(logLevel);
+        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
-        engine::Application::SetPersistentDataPath(dataDir);
-        if (!engine::EnsureDirectory(dataDir)) {
-            error_ = "cannot create the data folder '" + dataDir + "'";
-            return;
-        }
-        engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
-        engine::Random::InitState(seed);
-
-        // The systems of an app start, in the app's order.
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->AddSystem(std::make_unique<engine::Physics2D>());
-        engine_->AddSystem(engine::AudioSystem::CreateSilent());
-        engine_->AddSystem(std::make_unique<engine::TweenSystem>());
-        OrvoPlugin::OrvoPluginConfig::LoadSettings(
-            (std::filesystem::path(dataDir) / "settings.json").string(), false);
-        game::RegisterScenes(*engine_);
-        engine::Screen::SetSize(kScreenWidth, kScreenHeight);
-        engine::InstallInputAndUI(*engine_);
+        kestrun::StartOptions start;
+        start.dataDir = dataDir;
+        start.seed = seed;
+        start.width = kScreenWidth;
+        start.height = kScreenHeight;
+        engine_ = kestrun::StartGame(start, &error_);
+        if (!error_.empty()) return;
         input_ = engine_->GetSystem<engine::InputSystem>();
         game::ApplyStartOptions(level);
         auto names = engine_->SceneNames();
@@ -113,6 +106,7 @@ class LevelRun {
             return;
         }
         if (names.front() != "PlayScene") engine_->LoadSceneNow(names.front());
+        if (pack) JsonSet_::PlayPackLevel(pack->name, pack->record);
         engine_->LoadSceneNow("PlayScene");
         Step(1);
     }
@@ -142,12 +136,17 @@ class LevelRun {
         }
     }
 
-    /// The goal's record of this level, as the game stored it; 0 stars while there is none.
+    /// The goal's record of this level, as the game stored it; 0 stars while there is none. A pack
+    /// level stores nothing: its stars are the ones the goal gives for the moves made.
     int StoredStars() const {
+        if (pack_) return GoalReached() ? CheckCollision::StoredStars(DragFromAnywhere::MovesCount) : 0;
         auto record = LevelInfo::GetLevelInfo(level_);
         return record ? record->stars : 0;
     }
-    bool GoalReached() const { return engine::PlayerPrefs::HasKey("Level" + std::to_string(level_)); }
+    bool GoalReached() const {
+        // A fresh engine starts the count of goals at 0.
+        return pack_ ? CheckCollision::GameCounter > 0 : engine::PlayerPrefs::HasKey("Level" + std::to_string(level_));
+    }
 
     engine::GameObject* Striker() const { return engine::GameObject::FindWithTag("Striker"); }
     engine::Vec2 StrikerPosition() const {
@@ -240,6 +239,7 @@ class LevelRun {
     }
 
     int level_ = 0;
+    bool pack_ = false;
     std::string error_;
     std::unique_ptr<engine::Engine> engine_;
     engine::InputSystem* input_ = nullptr;

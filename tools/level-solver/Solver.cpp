@@ -23,6 +23,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtil.h"
 #include "engine/Resources.h"
+#include "engine/bundle/Bundle.h"
 #include "tools/level-solver/LevelRun.h"
 #include "tools/level-solver/ShotSearch.h"
 #include "tools/level-solver/ShotSim.h"
@@ -45,6 +46,7 @@ struct Settings {
     std::string out = std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/solutions.json";
     std::string scripts;
     std::string markdown;
+    std::string pack;  // a level pack (bundle file) to solve instead of the level file
     std::vector<int> levels;
 };
 
@@ -103,12 +105,42 @@ bool WriteText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// The levels to solve as a level file's root ("Level" + N members): the game's level file, or the
+// levels of a pack in its order (entry i is "Level" + i). Pack entry names go into `packNames`.
+Json LevelFileRoot(const std::string& pack, std::map<int, std::string>* packNames = nullptr) {
+    if (pack.empty()) {
+        auto text = engine::Resources::LoadText("Json/save");
+        return text ? Json::parse(*text, nullptr, false) : Json();
+    }
+    std::string why;
+    auto bundle = engine::Bundle::LoadFromFile(pack, &why);
+    if (!bundle) {
+        std::fprintf(stderr, "level-solver: cannot open the level pack %s: %s\n", pack.c_str(), why.c_str());
+        return Json();
+    }
+    Json root = Json::object();
+    int n = 0;
+    for (const auto& name : bundle->GetAllScenePaths()) {
+        ++n;
+        root["Level" + std::to_string(n)] = Json::parse(*bundle->Data(name), nullptr, false);
+        if (packNames) (*packNames)[n] = name;
+    }
+    return root;
+}
+
+// The pack level `level` (1-based), as the game would open it, or nothing.
+std::optional<PackLevel> PackLevelOf(const std::string& pack, int level) {
+    std::map<int, std::string> names;
+    Json root = LevelFileRoot(pack, &names);
+    std::string key = "Level" + std::to_string(level);
+    if (!names.count(level) || !root.contains(key)) return std::nullopt;
+    return PackLevel{names[level], root[key].dump()};
+}
+
 // Level numbers in the level file, and how many sliders each has (the costlier searches go first).
-std::map<int, int> LevelsInFile() {
+std::map<int, int> LevelsInFile(const std::string& pack) {
     std::map<int, int> levels;
-    auto text = engine::Resources::LoadText("Json/save");
-    if (!text) return levels;
-    Json root = Json::parse(*text, nullptr, false);
+    Json root = LevelFileRoot(pack);
     if (!root.is_object()) return levels;
     for (auto it = root.begin(); it != root.end(); ++it) {
         int n = 0;
@@ -173,10 +205,8 @@ std::string Percent(double share) {
 // ---- workers -------------------------------------------------------------------------------
 
 // The level's record alone, from the level file: what the light board is built from.
-std::optional<Json> LevelRecord(int level) {
-    auto text = engine::Resources::LoadText("Json/save");
-    if (!text) return std::nullopt;
-    Json root = Json::parse(*text, nullptr, false);
+std::optional<Json> LevelRecord(int level, const std::string& pack) {
+    Json root = LevelFileRoot(pack);
     std::string key = "Level" + std::to_string(level);
     if (!root.is_object() || !root.contains(key)) return std::nullopt;
     Json one = Json::object();
@@ -190,21 +220,26 @@ Json Point(engine::Vec2 p) {
 
 // Searches one level on its light board, then plays the candidates, best first, each in a fresh
 // start of the full game until one wins with three stars: that one is the level's solution.
-int RunWorker(int level, const std::string& resultFile, SearchOptions options) {
+int RunWorker(int level, const std::string& resultFile, SearchOptions options, const std::string& pack) {
     auto started = Clock::now();
     Json out;
+    std::optional<PackLevel> packLevel;
+    if (!pack.empty() && !(packLevel = PackLevelOf(pack, level))) {
+        out["error"] = "the level pack has no level " + std::to_string(level);
+        return WriteText(resultFile, out.dump()) ? 0 : 1;
+    }
     ScreenMap map;
     {
         std::string dir = FreshDataDir("L" + std::to_string(level));
         {
-            LevelRun run(level, dir, options.seed);
+            LevelRun run(level, dir, options.seed, engine::LogLevel::Error, packLevel);
             if (!run.ok()) out["error"] = run.error();
             map = run.Map();
             options.leadPixels = run.LeadPixels();
         }
         RemoveDir(dir);
     }
-    auto record = LevelRecord(level);
+    auto record = LevelRecord(level, pack);
     if (!record) out["error"] = "the level file has no Level" + std::to_string(level);
     if (out.contains("error")) return WriteText(resultFile, out.dump()) ? 0 : 1;
 
@@ -220,7 +255,7 @@ int RunWorker(int level, const std::string& resultFile, SearchOptions options) {
         bool won = false;
         Json solution;
         {
-            LevelRun run(level, dir, options.seed);
+            LevelRun run(level, dir, options.seed, engine::LogLevel::Error, packLevel);
             if (run.ok()) {
                 run.Step(c.wait);
                 ShotResult r = run.PlayGesture(c.gesture);
@@ -250,11 +285,16 @@ int RunWorker(int level, const std::string& resultFile, SearchOptions options) {
     return WriteText(resultFile, out.dump()) ? 0 : 1;
 }
 
-int RunReplay(int level, float x, float y, int wait) {
+int RunReplay(int level, float x, float y, int wait, const std::string& pack) {
+    std::optional<PackLevel> packLevel;
+    if (!pack.empty() && !(packLevel = PackLevelOf(pack, level))) {
+        std::fprintf(stderr, "level-solver: the level pack has no level %d\n", level);
+        return 2;
+    }
     std::string dir = FreshDataDir("R" + std::to_string(level));
     int code = 1;
     {
-        LevelRun run(level, dir);
+        LevelRun run(level, dir, 1, engine::LogLevel::Error, packLevel);
         if (!run.ok()) {
             std::fprintf(stderr, "level-solver: %s\n", run.error().c_str());
             RemoveDir(dir);
@@ -377,13 +417,14 @@ bool WriteMarkdown(const std::string& path, const std::string& table) {
 
 int Coordinate(const Settings& settings) {
     auto start = Clock::now();
-    std::map<int, int> inFile = LevelsInFile();
+    std::map<int, int> inFile = LevelsInFile(settings.pack);
     std::vector<int> levels = settings.levels;
     if (levels.empty())
         for (const auto& [n, sliders] : inFile) levels.push_back(n);
     for (int n : levels)
         if (!inFile.count(n)) {
-            std::fprintf(stderr, "level-solver: the level file has no Level%d\n", n);
+            std::fprintf(stderr, "level-solver: the %s has no level %d\n",
+                         settings.pack.empty() ? "level file" : "level pack", n);
             return 2;
         }
     // Boards with sliders cannot stop a shot early: start them first.
@@ -414,6 +455,7 @@ int Coordinate(const Settings& settings) {
                   waits,
                   "--two-shot",
                   std::to_string(settings.search.twoShotFirsts) + "," + std::to_string(settings.search.twoShotSeconds)};
+        if (!settings.pack.empty()) j.args.insert(j.args.end(), {"--pack", settings.pack});
         queue.push_back(j);
     }
     std::map<pid_t, Job> running;
@@ -523,8 +565,8 @@ int Coordinate(const Settings& settings) {
 void Usage() {
     std::fputs(
         "usage: level-solver [--jobs N] [--grid STEP] [--waits A,B,..] [--two-shot F,S] [--sources DIR]\n"
-        "                    [--out FILE] [--scripts DIR] [--markdown FILE] [LEVEL...]\n"
-        "       level-solver --replay LEVEL X Y WAIT\n",
+        "                    [--out FILE] [--scripts DIR] [--markdown FILE] [--pack FILE] [LEVEL...]\n"
+        "       level-solver [--pack FILE] --replay LEVEL X Y WAIT\n",
         stderr);
 }
 
@@ -571,6 +613,8 @@ int Solver::Main(const std::vector<std::string>& args) {
             if (!value(s.scripts)) return Usage(), 2;
         } else if (a == "--markdown") {
             if (!value(s.markdown)) return Usage(), 2;
+        } else if (a == "--pack") {
+            if (!value(s.pack)) return Usage(), 2;
         } else if (a == "--worker") {
             if (!value(v) || !ParseInt(v, worker)) return Usage(), 2;
         } else if (a == "--result") {
@@ -581,7 +625,7 @@ int Solver::Main(const std::vector<std::string>& args) {
             if (i + 4 >= args.size() || !ParseInt(args[i + 1], level) || !ParseFloat(args[i + 2], x) ||
                 !ParseFloat(args[i + 3], y) || !ParseInt(args[i + 4], wait))
                 return Usage(), 2;
-            return RunReplay(level, x, y, wait);
+            return RunReplay(level, x, y, wait, s.pack);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -591,7 +635,7 @@ int Solver::Main(const std::vector<std::string>& args) {
             s.levels.push_back(n);
         }
     }
-    if (worker > 0) return result.empty() ? 2 : RunWorker(worker, result, s.search);
+    if (worker > 0) return result.empty() ? 2 : RunWorker(worker, result, s.search, s.pack);
     return Coordinate(s);
 }
 

@@ -14,7 +14,11 @@
 //     --scripts DIR       also write each solution as an input script levelNN.script
 //     --markdown FILE     write the table into FILE between the solver's markers (or the whole
 //                         file when it has none)
-//   level-solver --replay LEVEL X Y WAIT     plays one shot in a fresh start and prints the result
+//     --pack FILE         solve the levels of a level pack (a bundle of scenes) instead of the
+//                         level file: level i is the pack's i-th level, played as the game opens
+//                         a pack level; give --sources, --out and --markdown files of the pack's own
+//   level-solver [--pack FILE] --replay LEVEL X Y WAIT     plays one shot in a fresh start and prints
+//                                                        the result
 //
 // Internal: --worker LEVEL --result FILE (one level's search and the proof of its pick).
 //

@@ -139,9 +139,12 @@ void PromoServer::Install(httplib::Server& server, bool tls) {
     } else {
         server.set_keep_alive_max_count(1);
     }
+    if (!options_.bundlesDir.empty()) server.set_mount_point("/bundles", options_.bundlesDir);
+    // The clips are made at run time (tools/promo-video), not kept with the content.
+    if (!options_.videoDir.empty()) server.set_mount_point("/videos", options_.videoDir);
     server.set_mount_point("/", options_.contentDir);
-    for (auto& [ext, type] :
-         std::map<std::string, std::string>{{"xml", "application/xml"}, {"txt", "text/plain"}})
+    for (auto& [ext, type] : std::map<std::string, std::string>{
+             {"xml", "application/xml"}, {"txt", "text/plain"}, {"webm", "video/webm"}, {"mp4", "video/mp4"}})
         server.set_file_extension_and_mimetype_mapping(ext, type);
 
     // Sleeps in short steps so Stop never waits long for a slow answer.

@@ -6,6 +6,9 @@
 //
 // Routes:
 //   GET  /<path>                         a file of the content folder
+//   GET  /bundles/<name>                 a bundle of the bundles folder, when one is given (the
+//                                        level packs the build makes)
+//   GET  /videos/<file>                  a generated promo clip (PromoServerOptions::videoDir)
 //   POST /feedback/pp_feedback.php       the feedback form -> <output>/feedback/NNNN.json
 //   POST /player                         the player data form -> <output>/player/NNNN.json
 //   POST /collect                        an analytics batch (JSON) -> <output>/analytics/NNNN.json
@@ -42,6 +45,9 @@ struct Fault {
 
 struct PromoServerOptions {
     std::string contentDir;  ///< the folder served
+    std::string bundlesDir;  ///< served under /bundles/ when not empty
+    /// A folder of generated promo clips served under /videos/ (empty: none).
+    std::string videoDir;
     std::string outputDir;   ///< where uploads and the generated certificates go
     std::string host = "127.0.0.1";
     int httpPort = 0;   ///< 0: a free port

@@ -1,11 +1,12 @@
 // promo-server: the promotion back end on this machine, for development and for `make promo`.
 //
-//   promo-server [--content DIR] [--out DIR] [--http-port N] [--https-port N] [--no-https]
-//                [--fault FAULT] [--settings FILE]
+//   promo-server [--content DIR] [--bundles DIR] [--videos DIR] [--out DIR] [--http-port N]
+//                [--https-port N] [--no-https] [--fault FAULT] [--settings FILE]
 //
-// Serves DIR (default resources/promo) on 127.0.0.1 over HTTP and HTTPS with a certificate it
-// makes for itself, writes uploads under --out (default promo-out), and with --settings writes a
-// settings file that points the game at it (addresses and the extra trusted authority). Runs until
+// Serves DIR (default resources/promo), the bundles of --bundles under /bundles/ and the clips of
+// --videos under /videos/, on 127.0.0.1 over HTTP and HTTPS with a certificate it makes for itself,
+// writes uploads under --out (default promo-out), and with --settings writes a settings file that
+// points the game at it (addresses and the extra trusted authority). Runs until
 // interrupted (Ctrl-C, SIGTERM) or until its standard input closes when --until-stdin-closes is given.
 #include <unistd.h>
 #include <csignal>
@@ -29,8 +30,10 @@ void OnSignal(int) {
 int Usage(const char* why) {
     if (why) std::fprintf(stderr, "promo-server: %s\n", why);
     std::fputs(
-        "usage: promo-server [--content DIR] [--out DIR] [--http-port N] [--https-port N] [--no-https]\n"
-        "                    [--fault FAULT] [--settings FILE] [--until-stdin-closes]\n"
+        "usage: promo-server [--content DIR] [--bundles DIR] [--videos DIR] [--out DIR] [--http-port N]\n"
+        "                    [--https-port N] [--no-https] [--fault FAULT] [--settings FILE]\n"
+        "                    [--until-stdin-closes]\n"
+        "  --videos DIR: generated promo clips, served under /videos/\n"
         "  FAULT: none, slow:MS, status:CODE, garbage, big:BYTES, bigchunked:BYTES, drop\n",
         why ? stderr : stdout);
     return why ? 2 : 0;
@@ -61,11 +64,13 @@ int main(int argc, char** argv) {
             options.https = false;
         } else if (a == "--until-stdin-closes") {
             untilStdinCloses = true;
-        } else if (a == "--content" || a == "--out" || a == "--settings" || a == "--fault" ||
+        } else if (a == "--content" || a == "--bundles" || a == "--videos" || a == "--out" || a == "--settings" || a == "--fault" ||
                    a == "--http-port" || a == "--https-port") {
             const char* v = next();
             if (!v) return Usage((a + " needs a value").c_str());
             if (a == "--content") options.contentDir = v;
+            if (a == "--bundles") options.bundlesDir = v;
+            if (a == "--videos") options.videoDir = v;
             if (a == "--out") options.outputDir = v;
             if (a == "--settings") settingsFile = v;
             if (a == "--fault" && !(fault = promo::Fault::Parse(v))) return Usage("unknown fault");
@@ -78,6 +83,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.contentDir, ec))
         return std::fprintf(stderr, "promo-server: no content folder '%s'\n", options.contentDir.c_str()), 1;
+    if (!options.bundlesDir.empty() && !std::filesystem::is_directory(options.bundlesDir, ec))
+        return std::fprintf(stderr, "promo-server: no bundles folder '%s'\n", options.bundlesDir.c_str()), 1;
+    if (!options.videoDir.empty() && !std::filesystem::is_directory(options.videoDir, ec))
+        return std::fprintf(stderr, "promo-server: no video folder '%s'\n", options.videoDir.c_str()), 1;
     if (!engine::EnsureDirectory(options.outputDir))
         return std::fprintf(stderr, "promo-server: cannot create '%s'\n", options.outputDir.c_str()), 1;
 

@@ -17,8 +17,32 @@ for exe in "$server" "$game"; do
 done
 mkdir -p "$out/data"
 rm -f "$out/settings.json"
+# The server takes new ports every run, and a cached more-apps feed names the last run's: drop
+# the cache so the game fetches the feed (and its pictures) from this run's server.
+rm -rf "$out/data/MoreApps"
 
-"$server" --content "$root/resources/promo" --out "$out" --settings "$out/settings.json" &
+# The level packs the build made are served under /bundles/ (a build without them serves none).
+bundles=()
+[ -d "$build/bundles" ] && bundles=(--bundles "$build/bundles")
+# The promo-video feed's clips are made from the game itself, again whenever the tool or the
+# level file is newer than the last clips.
+videos="$out/videos"
+video_tool="$build/tools/promo-video/promo-video"
+stamp="$videos/.made"
+mkdir -p "$videos"
+if [ -x "$video_tool" ]; then
+  if [ ! -e "$stamp" ] || [ "$video_tool" -nt "$stamp" ] || [ "$root/resources/Json/save.json" -nt "$stamp" ]; then
+    if "$video_tool" --out "$videos" >/dev/null; then
+      touch "$stamp"
+    else
+      echo "run-promo: the promo clips could not be made; the video feed's clips are missing" >&2
+    fi
+  fi
+else
+  echo "run-promo: $video_tool is missing: no promo clips" >&2
+fi
+
+"$server" --content "$root/resources/promo" "${bundles[@]}" --videos "$videos" --out "$out" --settings "$out/settings.json" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
 

@@ -158,6 +158,24 @@ Canvas Panel() {
     return c;
 }
 
+// The more-apps strip's background: a dark ink bar with a cyan neon rim, nine-sliced so the
+// rounded ends keep their size however wide the strip is.
+Canvas PanelMoreApps() {
+    Canvas c(160, 96);
+    const Color rim = Color::Hex(palette::kCyan);
+    c.Paint(
+        [&](Vec2 p, float px) {
+            const float d = sdf::Box(p, {}, {68.0f, 36.0f}, 26.0f);
+            Color col = rim.WithAlpha(0.45f * sdf::Halo(d, 4.0f, 11.0f));
+            col = Over(Color::Hex(0x0B0F1A, 0.9f).WithAlpha(0.9f * sdf::Cover(d, px)), col);
+            col = Over(rim.WithAlpha(0.18f * std::exp(std::min(0.0f, d) / 6.0f) * sdf::Cover(d, px)), col);
+            col = Over(Mix(rim, kWhite, 0.3f).WithAlpha(sdf::Cover(std::fabs(d + 1.5f) - 1.4f, px)), col);
+            return col;
+        },
+        3);
+    return c;
+}
+
 // Bright tintable pill or disc: light top, darker lip at the bottom, a glossy band, soft glow.
 Color ButtonPixel(float d, float yNorm, float px) {
     Color col = kWhite.WithAlpha(0.35f * sdf::Halo(d, 4.0f, 11.5f));
@@ -293,6 +311,9 @@ void AddUiArt(SpriteSet& set) {
     button.border = std::array<int, 4>{76, 64, 76, 64};
     set.Add(std::move(button), Button());
     set.Add(Ui("ButtonRound"), ButtonRound());
+    SpriteInfo moreApps = Ui("panel_moreApps");
+    moreApps.border = std::array<int, 4>{40, 40, 40, 40};
+    set.Add(std::move(moreApps), PanelMoreApps());
     set.Add(Ui("PowerSegment"), PowerSegment());
     SpriteInfo fill = Ui("PowerFill");
     fill.pivot = {0.0f, 0.5f};

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -11,6 +12,8 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
+#include "engine/bundle/Bundle.h"
+#include "engine/bundle/BundlePack.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/PlayScene.h"
 #include "support/TempDir.h"
@@ -213,6 +216,46 @@ TEST_F(LevelAuthorTest, TheGameShowsWhatTheSourceSays) {
     }
     engine::PlayerPrefs::Close();
     engine::Application::SetDataPath(previous);
+}
+
+// A pack folder: the levels in number order, named after the pack, each record the one the level
+// file would hold; records of an earlier, longer pack do not linger; it packs into a level pack.
+TEST_F(LevelAuthorTest, APackFolderHoldsTheRecordsInNumberOrderAndPacksAsALevelPack) {
+    WriteSource("level02.txt", std::string("theme: lime\n") + kBoard);
+    WriteSource("level01.txt", kBoard);
+    std::filesystem::create_directories(dir.path() / "pack");
+    std::ofstream(dir.path() / "pack" / "level07.json") << "{}";
+    std::vector<std::string> log;
+    ASSERT_TRUE(LevelAuthor::Compile({dir.file("levels")}, dir.file("save.json"), true, log));
+    ASSERT_TRUE(LevelAuthor::CompilePack({dir.file("levels")}, "Mini", dir.file("pack"), log)) << log.back();
+
+    auto levelFile = nlohmann::ordered_json::parse(Read(dir.file("save.json")));
+    auto manifest = nlohmann::ordered_json::parse(Read(dir.file("pack/manifest.json")));
+    EXPECT_EQ(manifest["name"], "Mini");
+    EXPECT_EQ(manifest["kind"], "scenes");
+    ASSERT_EQ(manifest["entries"].size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto& entry = manifest["entries"][i];
+        EXPECT_EQ(entry["name"], "Mini " + std::to_string(i + 1));
+        EXPECT_EQ(entry["type"], "level");
+        EXPECT_EQ(nlohmann::ordered_json::parse(Read(dir.file("pack/" + entry["path"].get<std::string>()))),
+                  levelFile["Level" + std::to_string(i + 1)]);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pack" / "level07.json"));
+
+    std::string why;
+    ASSERT_TRUE(engine::PackBundleFolder(dir.file("pack"), dir.file("mini"), {}, &why)) << why;
+    auto bundle = engine::Bundle::LoadFromFile(dir.file("mini"), &why);
+    ASSERT_TRUE(bundle) << why;
+    EXPECT_TRUE(bundle->isStreamedSceneAssetBundle());
+    EXPECT_EQ(bundle->GetAllScenePaths(), (std::vector<std::string>{"Mini 1", "Mini 2"}));
+
+    // A pack needs a name, and a broken source writes no folder.
+    EXPECT_EQ(LevelAuthor::Main({"--pack"}), 2);
+    EXPECT_FALSE(LevelAuthor::CompilePack({dir.file("levels")}, "", dir.file("nameless"), log));
+    WriteSource("level03.txt", "layer:\n|#?#|\n");
+    EXPECT_FALSE(LevelAuthor::CompilePack({dir.file("levels")}, "Mini", dir.file("broken"), log));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "broken"));
 }
 
 }  // namespace

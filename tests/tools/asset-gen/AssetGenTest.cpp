@@ -190,7 +190,7 @@ TEST_F(SpriteSetTest, NineSliceMiddlesStretchWithoutChange) {
 
 TEST_F(SpriteSetTest, OnlyNineSlicePanelsHaveBorders) {
     for (const Sprite& s : set_->All()) {
-        const bool nine = s.info.name == "Panel" || s.info.name == "Button";
+        const bool nine = s.info.name == "Panel" || s.info.name == "Button" || s.info.name == "panel_moreApps";
         EXPECT_EQ(s.info.border.has_value(), nine) << s.info.name;
     }
 }
