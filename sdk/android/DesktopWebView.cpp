@@ -258,10 +258,15 @@ void DesktopWebView::Reap(pid_t pid) {
     do {
         got = waitpid(pid, &status, 0);
     } while (got < 0 && errno == EINTR);
-    std::lock_guard lock(mutex_);
-    if (!shutdown_)
+    bool report;
+    {
+        std::lock_guard lock(mutex_);
+        report = !shutdown_;
+    }
+    if (report)
         engine::Debug::LogWarning(kTag + "the helper ended (" + (got == pid ? Status(status) : "unknown status") +
                                   "); the next page starts a new one");
+    std::lock_guard lock(mutex_);
     if (pid_ == pid) {
         pid_ = -1;
         if (toHelper_ >= 0) close(toHelper_);

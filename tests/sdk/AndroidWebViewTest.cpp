@@ -130,6 +130,7 @@ std::string Say(const std::string& jsonLine) {
 }
 
 TEST(Threads, BrowserNavigationsAreAnsweredFromTheBrowsersOwnThread) {
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig(Say(R"({"event":"navigate","id":1,"url":"https://promo.example/page"})") + "; " +
                    Say(R"({"event":"navigate","id":2,"url":"https://promo.example/old","redirect":true})") + "; " +
                    Say(R"({"event":"navigate","id":3,"url":"market://details?id=io.other"})"));
@@ -138,7 +139,6 @@ TEST(Threads, BrowserNavigationsAreAnsweredFromTheBrowsersOwnThread) {
         if (u.find("/old") != std::string::npos) return std::string("https://promo.example/new");
         return u;
     });
-    testsupport::LogCapture log;
     rig.Load("https://promo.example/page", cb);
     ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("decide").size() == 3; }));
 
@@ -196,9 +196,9 @@ TEST(Threads, GarbledAndHostileLinesFromTheHelperAreIgnored) {
         "head -c 2097152 /dev/zero | tr '\\0' a; echo; " + Say(R"({"event":"unknown"})") + "; " +
         "printf '\\377\\376 broken utf-8\\n'; " +
         Say(R"({"event":"navigate","id":9,"url":"https://ok.example/"})");
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig(garbage);
     auto cb = std::make_shared<RedirectRecorder>(Same);
-    testsupport::LogCapture log;
     rig.Load("https://promo.example/", cb);
     ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("decide").size() == 2; }));
     auto decide = rig.ReceivedCmd("decide");
@@ -226,11 +226,11 @@ TEST(Threads, MissingDeadAndStuckHelpersNeverTakeTheGameDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
         BrowserRig rig;
         if (c.script.empty()) rig.plugin->SetWebViewHelper(rig.dir.file("no-such-helper"));
         else rig.UseScript(c.script);
-        testsupport::LogCapture log;
-        auto cb = std::make_shared<RedirectRecorder>(Same);
+            auto cb = std::make_shared<RedirectRecorder>(Same);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NO_THROW(rig.Load("https://promo.example/", cb));
             EXPECT_NO_THROW(rig.instance.Call<void>("displayWebView"));
@@ -253,9 +253,9 @@ TEST(Threads, ADeadHelperIsReplacedByTheNextLoad) {
 }
 
 TEST(Threads, AHelperThatStopsReadingNeverBlocksTheCallerAndIsEndedAtShutdown) {
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig;
     rig.UseScript("trap '' TERM\nwhile :; do sleep 1; done\n");  // reads nothing, ignores SIGTERM
-    testsupport::LogCapture log;
     rig.Load("https://promo.example/", std::make_shared<RedirectRecorder>(Same));
     // Far more than a pipe holds: the calls still return, the extra commands are dropped.
     for (int i = 0; i < 10000; ++i) rig.instance.Call<void>("displayWebView");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -162,7 +163,8 @@ bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std
     }
     // Record files of an earlier, longer pack would otherwise linger in the folder.
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
+        if (entry.is_regular_file() &&
+            leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
             entry.path().extension() == ".json")
             fs::remove(entry.path(), ec);
 
@@ -176,14 +178,16 @@ bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std
             log.push_back(std::string(file) + ": cannot be written into " + folder);
             return false;
         }
-        entries.push_back({{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
+        entries.push_back(
+            {{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
     }
     Json manifest = {{"name", packName}, {"kind", "scenes"}, {"entries", entries}};
     if (!engine::WriteFileDurably((fs::path(folder) / "manifest.json").string(), manifest.dump(2) + "\n")) {
         log.push_back(folder + ": the manifest cannot be written");
         return false;
     }
-    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " + folder);
+    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " +
+                  folder);
     return true;
 }
 
@@ -219,7 +223,9 @@ int LevelAuthor::Main(const std::vector<std::string>& args) {
     std::vector<std::string> log;
     if (!pack.empty()) {
         if (check || fresh) {
-            std::fprintf(stderr, "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
+            std::fprintf(
+                stderr,
+                "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
             return 2;
         }
         bool ok = CompilePack(paths, pack[0], levelFile, log);

@@ -287,7 +287,7 @@ std::string SelfPath() {
     return ec ? std::string("level-solver") : p.string();
 }
 
-std::string ScriptText(int level, const Json& s) {
+std::string ScriptText(int level, const Json& s, const std::string& pack) {
     auto pt = [](const Json& p) {
         return std::to_string(std::lround(p[0].get<double>())) + "," +
                std::to_string(std::lround(p[1].get<double>()));
@@ -296,7 +296,10 @@ std::string ScriptText(int level, const Json& s) {
     o << "# Level " << level << " in one shot: drag (" << Fixed(s["drag"][0].get<double>(), 3) << ", "
       << Fixed(s["drag"][1].get<double>(), 3) << ") world units, released on frame "
       << s["releaseFrame"].get<long>() << ".\n"
-      << "# kestrun --scene PlayScene --level " << level << " --script <this file>\n"
+      << (pack.empty() ? "# kestrun --scene PlayScene --level " + std::to_string(level)
+                       : "# level " + std::to_string(level) + " of the pack " + pack +
+                             "; a pack opens on its first level: kestrun --level-pack " + pack)
+      << " --script <this file>\n"
       << "screen " << LevelRun::kScreenWidth << "x" << LevelRun::kScreenHeight << "\n"
       << "@" << s["pressFrame"].get<long>() << " drag " << pt(s["press"]) << " -> " << pt(s["begin"])
       << " frames 1 -> " << pt(s["release"]) << " frames " << LevelRun::kDragFrames << "\n";
@@ -465,7 +468,8 @@ int Coordinate(const Settings& settings) {
             if (!e.contains("solution")) continue;
             char name[32];
             std::snprintf(name, sizeof name, "level%02d.script", n);
-            WriteText((fs::path(settings.scripts) / name).string(), ScriptText(n, e["solution"]));
+            WriteText((fs::path(settings.scripts) / name).string(),
+                      ScriptText(n, e["solution"], settings.pack));
         }
     }
     if (!settings.markdown.empty() && !WriteMarkdown(settings.markdown, Table(file["levels"]))) {
