@@ -7,7 +7,8 @@
 //   the main thread does (the engine frame with the player's hand-over, plus the upload and draw
 //   of the picture). Frames are paced at 60 a second of real time so the worker runs beside them.
 //   BM_MainThreadFrameWithoutVideo is the same frame with nothing playing.
-// Counters: ms_per_frame (decode), p50_ms, p99_ms, max_ms, shown (pictures handed over).
+// The decode benchmarks' time is the time of one picture; the frame benchmarks' counters are
+// p50_ms, p99_ms, max_ms (of the timed part) and shown (pictures handed over).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -90,7 +91,6 @@ void BM_DecodeFrame(benchmark::State& state) {
         return;
     }
     engine::VideoFrame frame;
-    long frames = 0;
     for (auto _ : state) {
         if (!decoder->DecodeNext(frame)) {
             state.PauseTiming();
@@ -98,10 +98,7 @@ void BM_DecodeFrame(benchmark::State& state) {
             state.ResumeTiming();
             decoder->DecodeNext(frame);
         }
-        ++frames;
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(frames) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecodeFrame)->Args({360, 360})->Args({540, 300})->Unit(benchmark::kMillisecond);
 

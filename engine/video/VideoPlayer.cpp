@@ -74,12 +74,14 @@ std::uint64_t Fnv1a(const std::string& text) {
     return h;
 }
 
-// Keeps the newest kMaxCachedClips regular files of the cache folder.
+// Keeps the newest kMaxCachedClips clips of the cache folder (a write in progress, a hidden
+// temporary, is left alone).
 void PruneCache(const fs::path& folder, const fs::path& keep) {
     std::error_code ec;
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && it->path() != keep) files.emplace_back(it->last_write_time(ec), it->path());
+        if (it->is_regular_file(ec) && it->path() != keep && it->path().filename().string().rfind("clip-", 0) == 0)
+            files.emplace_back(it->last_write_time(ec), it->path());
     if (static_cast<int>(files.size()) < VideoPlayer::kMaxCachedClips) return;
     std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (std::size_t i = VideoPlayer::kMaxCachedClips - 1; i < files.size(); ++i) fs::remove(files[i].second, ec);

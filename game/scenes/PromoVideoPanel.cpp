@@ -17,9 +17,10 @@ namespace game {
 using W = ShellWidgets;
 
 namespace {
-// Design pixels: the clip is square (the promo clips show a board), framed by the glowing panel.
-constexpr float kClip = 260;
-constexpr float kFrame = 292;
+// Design pixels: the clip is square (the promo clips show a board), inside the glowing rim of the
+// panel; the whole stays left of the more-apps corner (the right fifth of the screen).
+constexpr float kClip = 216;
+constexpr float kFrame = 300;
 constexpr float kTop = 40;  // from the top of the screen, level with the settings row
 }  // namespace
 

@@ -14,6 +14,7 @@ extern "C" {
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +324,35 @@ TEST_F(VideoPlayerTest, AnAddressIsFetchedIntoTheCacheAndPlayedFromThere) {
     ASSERT_TRUE(FramesUntil([&] { return second->targetTexture->frameCount() > 0 || !second->error().empty(); }));
     EXPECT_EQ(second->error(), "");
     EXPECT_EQ(server.RequestCount("/clips/promo.webm"), 1);
+}
+
+TEST_F(VideoPlayerTest, TheCacheKeepsTheNewestClipsOnly) {
+    testsupport::TempDir content, out;
+    fs::copy_file(clip, content.path() / "promo.webm");
+    promo::PromoServer server(testsupport::PlainServerOptions(content, out));
+    ASSERT_TRUE(server.Start());
+    fs::path cache = VideoPlayer::CacheFolder();
+    fs::create_directories(cache);
+    // Ten older clips, oldest first, and a write in progress of someone else.
+    auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 10; ++i) {
+        fs::path old = cache / ("clip-old" + std::to_string(i) + ".webm");
+        WriteBytes(old, "old");
+        fs::last_write_time(old, now - std::chrono::hours(20 - i));
+    }
+    WriteBytes(cache / ".clip-x.webm.tmp-1-1", "partial");
+
+    VideoPlayer* player = NewPlayer();
+    player->SetUrl(server.httpUrl() + "/promo.webm");
+    player->Prepare();
+    ASSERT_TRUE(FramesUntil([&] { return player->isPrepared() || !player->error().empty(); }));
+    ASSERT_TRUE(player->isPrepared()) << player->error();
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(cache)) left.insert(e.path().filename().string());
+    std::set<std::string> expected = {VideoPlayer::CacheFileName(server.httpUrl() + "/promo.webm"),
+                                      ".clip-x.webm.tmp-1-1"};
+    for (int i = 3; i < 10; ++i) expected.insert("clip-old" + std::to_string(i) + ".webm");
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(VideoPlayerTest, ADownloadThatDoesNotPlayIsNotKept) {
