@@ -16,6 +16,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/net/WebRequest.h"
 #include "engine/platform/Display.h"
 
 extern char** environ;
@@ -122,7 +123,11 @@ bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> cal
         callback_ = std::move(callback);
         if (pid_ <= 0 && !Spawn()) return false;
     }
-    return Send(Dump(Place({{"cmd", "load"}, {"url", url}}, where)));
+    json cmd = Place({{"cmd", "load"}, {"url", url}}, where);
+    // The page is fetched by the helper: it trusts the same extra authority as the web layer.
+    if (const std::string& trust = engine::WebRequest::defaults().extraAuthorityFile; !trust.empty())
+        cmd["trust"] = trust;
+    return Send(Dump(cmd));
 }
 
 void DesktopWebView::Show(std::optional<Geometry> where) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/net/WebRequest.h"
 #include "sdk/android/DesktopJavaRuntime.h"
 #include "sdk/android/DesktopOrvoPlugin.h"
 #include "sdk/android/DesktopWebView.h"
@@ -145,12 +146,19 @@ TEST(Threads, BrowserNavigationsAreAnsweredFromTheBrowsersOwnThread) {
         if (u.find("/old") != std::string::npos) return std::string("https://promo.example/new");
         return u;
     });
+    // The helper fetches the page itself: it is told about the web layer's extra authority.
+    const engine::WebSettings before = engine::WebRequest::defaults();
+    engine::WebSettings web = before;
+    web.extraAuthorityFile = "/srv/promo/authority.pem";
+    engine::WebRequest::SetDefaults(web);
     rig.Load("https://promo.example/page", cb);
+    engine::WebRequest::SetDefaults(before);
     ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("decide").size() == 3; }));
 
     auto load = rig.ReceivedCmd("load");
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0]["url"], "https://promo.example/page");
+    EXPECT_EQ(load[0]["trust"], "/srv/promo/authority.pem");
     EXPECT_TRUE(rig.ReceivedCmd("show").empty()) << "a loaded view stays hidden";
     auto decide = rig.ReceivedCmd("decide");
     EXPECT_EQ(decide[0], (json{{"cmd", "decide"}, {"id", 1}, {"url", "https://promo.example/page"}}));

@@ -4,7 +4,10 @@
 // line (UTF-8, no line breaks inside):
 //
 //   game -> helper (stdin)
-//     {"cmd":"load","url":U,"x":X,"y":Y,"w":W,"h":H}   make the view (hidden) and load U
+//     {"cmd":"load","url":U,"x":X,"y":Y,"w":W,"h":H,"trust":F}
+//                                                     make the view (hidden) and load U; F, when
+//                                                     given, is a PEM file of authorities trusted
+//                                                     besides the system's
 //     {"cmd":"show","x":X,"y":Y,"w":W,"h":H}           show it over the game window (geometry optional)
 //     {"cmd":"close"}                                 close the view
 //     {"cmd":"decide","id":N,"url":U|null}            answer to a "navigate" event
@@ -19,8 +22,10 @@
 // target=_blank windows) waits for the game's answer: the decision is kept and answered later,
 // so the GTK loop never blocks. A null answer ignores the navigation; the same address goes on;
 // another address is loaded instead (without asking again). Only http, https and about:blank
-// are ever loaded. New windows are never opened: their address is offered, and loaded in this
-// view when the answer allows it. Downloads and permission requests are refused.
+// are ever loaded. A server certificate that the system does not trust is accepted only when it
+// verifies against the "trust" authorities (the game's own extra authority setting, used by the
+// local promotion server), for that host. New windows are never opened: their address is offered, and loaded
+// in this view when the answer allows it. Downloads and permission requests are refused.
 //
 // The process keeps no state on disk (ephemeral web context) and renders without hardware
 // acceleration. The pipes are moved off fds 0 and 1 onto close-on-exec descriptors, so WebKit's
@@ -51,6 +56,8 @@ std::map<long, WebKitPolicyDecision*> g_pending;
 long g_nextId = 1;
 std::string g_approved;  // an address the game already answered with: loaded without asking again
 std::string g_inBuffer;
+std::string g_trustFile;     // extra authorities (PEM), or empty
+std::string g_allowedHosts;  // "|host|" for each host whose certificate was accepted
 
 void Send(const json& message) {
     std::string line = message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
@@ -175,6 +182,34 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     return FALSE;
 }
 
+// A certificate the system does not trust: accepted for its host when it verifies against one of
+// the extra authorities, then the page is loaded again (it was answered already). Anything else
+// gets WebKit's error page.
+gboolean OnTlsError(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                    GTlsCertificateFlags, gpointer) {
+    if (g_trustFile.empty() || !failingUri || !certificate) return FALSE;
+    GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return FALSE;
+    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    const int port = g_uri_get_port(uri);
+    g_uri_unref(uri);
+    if (host.empty() || g_allowedHosts.find("|" + host + "|") != std::string::npos) return FALSE;  // no loops
+    GList* authorities = g_tls_certificate_list_new_from_file(g_trustFile.c_str(), nullptr);
+    GSocketConnectable* identity =
+        g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+    bool trusted = false;
+    for (GList* a = authorities; a && !trusted; a = a->next)
+        trusted = g_tls_certificate_verify(certificate, identity, G_TLS_CERTIFICATE(a->data)) == 0;
+    g_object_unref(identity);
+    g_list_free_full(authorities, g_object_unref);
+    if (!trusted) return FALSE;
+    g_allowedHosts += "|" + host + "|";
+    webkit_web_context_allow_tls_certificate_for_host(g_context, certificate, host.c_str());
+    g_approved = failingUri;
+    webkit_web_view_load_uri(view, failingUri);
+    return TRUE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) {
     CloseView("user");
     return TRUE;  // CloseView destroyed it
@@ -217,6 +252,7 @@ void EnsureView() {
     g_signal_connect(g_view, "permission-request", G_CALLBACK(OnPermission), nullptr);
     g_signal_connect(g_view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
     g_signal_connect(g_view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+    g_signal_connect(g_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsError), nullptr);
     gtk_container_add(GTK_CONTAINER(g_window), GTK_WIDGET(g_view));
     gtk_widget_show(GTK_WIDGET(g_view));  // the window itself stays hidden until "show"
 }
@@ -236,6 +272,7 @@ void Handle(const std::string& line) {
                 {{"event", "load-failed"}, {"url", url}, {"message", "only http and https pages are shown"}});
             return;
         }
+        if (cmd.contains("trust") && cmd["trust"].is_string()) g_trustFile = cmd["trust"].get<std::string>();
         EnsureView();
         Place(cmd);
         DropPending();
