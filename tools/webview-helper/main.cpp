@@ -69,7 +69,9 @@ void Send(const json& message) {
 }
 
 bool IsLoadable(const std::string& url) {
-    auto starts = [&](const char* prefix) { return g_ascii_strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
+    auto starts = [&](const char* prefix) {
+        return g_ascii_strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0;
+    };
     return starts("https://") || starts("http://") || url == "about:blank";
 }
 
@@ -91,8 +93,10 @@ void CloseView(const char* by) {
     Send({{"event", "closed"}, {"by", by}});
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;  // responses: WebKit's default
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -205,7 +209,8 @@ void EnsureView() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    g_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", g_context, "settings", settings, nullptr));
+    g_view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", g_context, "settings", settings, nullptr));
     g_object_unref(settings);
     g_signal_connect(g_view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(g_view, "create", G_CALLBACK(OnCreate), nullptr);
@@ -227,7 +232,8 @@ void Handle(const std::string& line) {
         if (!cmd.contains("url") || !cmd["url"].is_string()) return;
         const std::string url = cmd["url"].get<std::string>();
         if (!IsLoadable(url)) {
-            Send({{"event", "load-failed"}, {"url", url}, {"message", "only http and https pages are shown"}});
+            Send(
+                {{"event", "load-failed"}, {"url", url}, {"message", "only http and https pages are shown"}});
             return;
         }
         EnsureView();
@@ -243,7 +249,8 @@ void Handle(const std::string& line) {
     } else if (name == "close") {
         CloseView("request");
     } else if (name == "decide") {
-        if (cmd.contains("id") && cmd["id"].is_number_integer()) Decide(cmd["id"].get<long>(), cmd.value("url", json()));
+        if (cmd.contains("id") && cmd["id"].is_number_integer())
+            Decide(cmd["id"].get<long>(), cmd.value("url", json()));
     } else if (name == "quit") {
         gtk_main_quit();
     }
