@@ -87,7 +87,8 @@ fuzz: fuzz-build
 ## .clang-format. CLANG_FORMAT picks the binary; CI uses Debian 12's clang-format (14).
 CLANG_FORMAT ?= clang-format
 format:
-	@git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' | xargs -0 -r -n 40 -P $(JOBS) $(CLANG_FORMAT) -i
+	@git rev-parse --git-dir > /dev/null && \
+	  git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' | xargs -0 -r -n 40 -P $(JOBS) $(CLANG_FORMAT) -i
 
 ## Fails listing the tracked C++ files that `make format` would change.
 format-check:

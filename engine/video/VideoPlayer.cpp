@@ -16,6 +16,7 @@
 #include "engine/Debug.h"
 #include "engine/FileUtil.h"
 #include "engine/GameObject.h"
+#include "engine/MainThread.h"
 #include "engine/Time.h"
 #include "engine/net/WebRequest.h"
 
@@ -49,6 +50,11 @@ struct VideoPlayback {
             error = std::move(why);
         }
         failed = true;
+        WakeMainThread();
+    }
+    // A frame loop waiting idle for input runs a frame, in which the player sees the news.
+    static void WakeMainThread() {
+        MainThread::Post([] {});
     }
 };
 
@@ -152,7 +158,7 @@ void Work(std::shared_ptr<VideoPlayback> p, Job job) {
             std::lock_guard lock(p->mutex);
             p->ready.push_back(std::move(frame));
         }
-        p->prepared = true;
+        if (!p->prepared.exchange(true)) VideoPlayback::WakeMainThread();
     }
 }
 
@@ -254,12 +260,16 @@ bool VideoPlayer::isPrepared() const {
 
 void VideoPlayer::Play() {
     if (!playback_ && !download_) Prepare();
-    if (!playing_) finished_ = false;
+    if (!playing_) {
+        finished_ = false;
+        lastTick_ = -1;
+    }
     playing_ = true;
 }
 
 void VideoPlayer::Pause() {
     playing_ = false;
+    lastTick_ = -1;
 }
 
 void VideoPlayer::Stop() {
@@ -268,6 +278,7 @@ void VideoPlayer::Stop() {
     playing_ = false;
     finished_ = false;
     clock_ = 0;
+    lastTick_ = -1;
 }
 
 bool VideoPlayer::isPlaying() const {
@@ -310,7 +321,10 @@ void VideoPlayer::Update() {
     playback_->looping = isLooping;
     if (!playing_ || finished_ || !playback_->prepared) return;
 
-    clock_ += Time::unscaledDeltaTime();
+    // Real time, including the time an idle frame loop waited between pictures.
+    const double now = Time::unscaledTimeAsDouble();
+    if (lastTick_ >= 0) clock_ += now - lastTick_;
+    lastTick_ = now;
     std::unique_ptr<VideoFrame> newest;
     bool empty;
     {
@@ -352,6 +366,17 @@ void VideoPlayer::Update() {
 
 void VideoPlayer::OnDestroy() {
     Stop();
+}
+
+double VideoPlayer::SecondsUntilChange() const {
+    if (!playing_ || finished_ || !isPrepared()) return kNeverChanges;
+    // Until the next picture is due: a 30 fps clip needs every second frame of a 60 fps loop.
+    // Without a picture ready the worker is behind: look again next frame.
+    std::lock_guard lock(playback_->mutex);
+    if (lastTick_ < 0 || playback_->ready.empty()) return 0;
+    // The loop asks again after waiting part of the time (SkipIdleTime moved the clock on).
+    const double now = clock_ + (Time::unscaledTimeAsDouble() - lastTick_);
+    return std::max(0.0, playback_->ready.front()->time - now);
 }
 
 }  // namespace engine

@@ -21,7 +21,8 @@
 // Threads: opening, checking and decoding run on a worker thread of the player, which keeps a
 // few pictures ready ahead. Update (main thread) only moves the clock on and hands the newest due
 // picture to targetTexture; the upload happens when the texture is drawn. A frame of the game
-// never waits for the decoder. Playback follows real time (unscaled).
+// never waits for the decoder. Playback follows real time (unscaled, idle waits included); an idle
+// frame loop runs a frame when the next picture is due.
 //
 // Sound: clips play without sound; audio tracks are skipped (`mute` is kept on).
 #include <cstddef>
@@ -91,6 +92,9 @@ class VideoPlayer : public Behaviour {
 
     void Update() override;
     void OnDestroy() override;
+    /// While a clip plays: the time until its next picture is due; otherwise only when
+    /// something arrives (the worker wakes the frame loop when a clip is prepared or fails).
+    double SecondsUntilChange() const override;
 
   private:
     void StartWorker(std::string path, std::shared_ptr<const std::string> body, bool cached);
@@ -107,6 +111,7 @@ class VideoPlayer : public Behaviour {
     bool finished_ = false;
     bool failureSeen_ = false;
     double clock_ = 0;
+    double lastTick_ = -1;  // unscaled time of the last clock step; < 0 before the first
     long framesShown_ = 0;
     std::string error_;
 };

@@ -138,18 +138,18 @@ TEST(CallGuarded, WhatACallThrowsReachesTheReportAndGoesNoFurther) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         bool reported = false;
-        const char* text = "not called";
+        bool heardNull = false;
+        std::string text;  // a copy: the exception is gone once the report has returned
         bool returned = engine::CallGuarded(test.call, [&](const char* what) {
             reported = true;
-            text = what;
+            heardNull = what == nullptr;
+            if (what) text = what;
         });
         EXPECT_EQ(returned, test.returned);
         EXPECT_EQ(reported, test.reported);
         if (test.reported) {
-            EXPECT_EQ(text == nullptr, test.text == nullptr);
-            if (text && test.text) {
-                EXPECT_STREQ(text, test.text);
-            }
+            EXPECT_EQ(heardNull, test.text == nullptr);
+            EXPECT_EQ(text, test.text ? test.text : "");
         }
 
         testsupport::LogCapture log;

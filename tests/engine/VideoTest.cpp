@@ -22,6 +22,7 @@ extern "C" {
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/input/Screen.h"
 #include "engine/net/WebRequest.h"
@@ -265,6 +266,53 @@ TEST_F(VideoPlayerTest, ALoopingClipStartsOverAndKeepsPlaying) {
     ASSERT_TRUE(FramesUntil([&] { return player->time() > 3 * player->length() && player->length() > 0; }));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_GT(player->framesShown(), 12);
+}
+
+TEST_F(VideoPlayerTest, AnIdleFrameLoopWakesForTheWorkersNewsAndRunsWhileAClipPlays) {
+    VideoPlayer* player = NewPlayer();
+    VideoPlayer* broken = NewPlayer("Broken");
+    WriteBytes(dir.path() / "notes.webm", "no pictures here");
+    Frame();  // both started: from now on only their news wake the loop
+    constexpr double kNever = Component::kNeverChanges;
+    ASSERT_EQ(engine.SecondsUntilChange(), kNever);
+    auto wokenWithoutFrames = [&] {
+        // The loop sleeps: no frame runs until the worker's news arrives.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (engine.SecondsUntilChange() != 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    for (VideoPlayer* p : {player, broken}) {
+        p->SetFilePath((p == player ? clip : dir.path() / "notes.webm").string());
+        p->Prepare();
+        EXPECT_TRUE(wokenWithoutFrames()) << p->name();
+        Frame();
+        EXPECT_EQ(engine.SecondsUntilChange(), kNever) << p->name() << ": prepared or failed, nothing plays";
+    }
+    EXPECT_TRUE(player->isPrepared());
+    EXPECT_NE(broken->error(), "");
+
+    // Playing, the loop may sleep until the next picture is due, and that picture shows then.
+    player->Play();
+    ASSERT_TRUE(FramesUntil([&] { return player->targetTexture->frameCount() > 0; }));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    double wake = 0;
+    while ((wake = engine.SecondsUntilChange()) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker readies the next one
+    EXPECT_GT(wake, 0);
+    EXPECT_LE(wake, 1 / 30.0 + 1e-6);
+    // The loop waits in steps and asks again after each: the time left shrinks.
+    engine.SkipIdleTime(wake / 2);
+    EXPECT_NEAR(engine.SecondsUntilChange(), wake / 2, 1e-6);
+    const auto shown = player->targetTexture->frameCount();
+    engine.SkipIdleTime(wake / 2);
+    EXPECT_EQ(engine.SecondsUntilChange(), 0);
+    Frame();
+    EXPECT_EQ(player->targetTexture->frameCount(), shown + 1);
+    ASSERT_TRUE(FramesUntil([&] { return !player->isPlaying(); }));
+    EXPECT_EQ(engine.SecondsUntilChange(), kNever) << "the clip has ended";
 }
 
 TEST_F(VideoPlayerTest, SourcesThatCannotPlayNeverBecomePrepared) {

@@ -163,7 +163,8 @@ bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std
     }
     // Record files of an earlier, longer pack would otherwise linger in the folder.
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
+        if (entry.is_regular_file() &&
+            leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
             entry.path().extension() == ".json")
             fs::remove(entry.path(), ec);
 
