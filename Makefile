@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # A test that hangs fails after this many seconds instead of holding the run.
 TEST_TIMEOUT ?= 600
 
-.PHONY: all deps configure build run test bench sanitize asan tsan format clean promo clang-test fuzz fuzz-build
+.PHONY: all deps configure build run test bench sanitize asan tsan format format-check clean promo clang-test fuzz fuzz-build
 
 all: build
 
@@ -83,8 +83,16 @@ fuzz: fuzz-build
 	    -print_final_stats=1 -close_fd_mask=2 $(FUZZ_FLAGS) corpus/$$t); \
 	done
 
+## Formats the project's own C++ sources, the files git tracks (never build folders), with
+## .clang-format. CLANG_FORMAT picks the binary; CI uses Debian 12's clang-format (14).
+CLANG_FORMAT ?= clang-format
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git rev-parse --git-dir > /dev/null && \
+	  git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' | xargs -0 -r -n 40 -P $(JOBS) $(CLANG_FORMAT) -i
+
+## Fails listing the tracked C++ files that `make format` would change.
+format-check:
+	@CLANG_FORMAT=$(CLANG_FORMAT) bash .ci/format-check
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-clang build-fuzz

@@ -19,8 +19,10 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
+#include "engine/CallGuarded.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -168,13 +170,7 @@ void ReportHookFailure(Component* c, const char* hook, const char* what);
 /// Invokes a component hook, turning an exception into a logged error.
 template <class Fn>
 void InvokeSafely(Component* c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ReportHookFailure(c, hook, e.what());
-    } catch (...) {
-        ReportHookFailure(c, hook, nullptr);
-    }
+    CallGuarded(std::forward<Fn>(fn), [c, hook](const char* what) { ReportHookFailure(c, hook, what); });
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "engine/CallGuarded.h"
 #include "engine/Debug.h"
 #include "engine/Time.h"
 
@@ -11,13 +12,9 @@ namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
     failed = true;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("Routine failed: ") + e.what());
-    } catch (...) {
-        Debug::LogError("Routine failed with an unknown exception");
-    }
+    CallGuarded([] { throw; }, [](const char* what) {
+        Debug::LogError(what ? std::string("Routine failed: ") + what : "Routine failed with an unknown exception");
+    });
 }
 
 namespace {

@@ -193,6 +193,10 @@ std::string JsonSet_::WhyNotPlayable(const std::string& recordKey) {
     return ReadPlayableRecord(recordKey, record);
 }
 
+std::string JsonSet_::ReadRecord(const std::string& recordKey, Json& record) {
+    return ReadPlayableRecord(recordKey, record);
+}
+
 namespace {
 
 struct PackLevel {

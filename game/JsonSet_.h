@@ -93,6 +93,10 @@ class JsonSet_ : public engine::Behaviour {
     static std::string PackLevelName();
     /// Why the record `recordKey` of the level file would be refused; "" when it can be played.
     static std::string WhyNotPlayable(const std::string& recordKey);
+    /// Reads the record `recordKey` ("Level" + number) of the level file with the checks a level
+    /// start makes: "" with `record` holding it, else why it cannot be played (`record` null).
+    /// The one reader of level records: the play scene, the level solver and its tests use it.
+    static std::string ReadRecord(const std::string& recordKey, nlohmann::ordered_json& record);
     /// Authoring: writes the board of the active scene under the scene's name into savePath.
     /// The file's other records stay where they are. False (logged) when the existing file
     /// does not parse, so a damaged level file is never overwritten.

@@ -4,8 +4,8 @@
 //
 // A cell is named after its item and has two children: child 0 holds, as its own child 0, the
 // price label; child 1 is the item image (its sprite is named after the item), whose child 0 is
-// the selection mark. The pop-ups and the pending purchase work as in StoreHandler: a second Buy
-// for one pending purchase does nothing.
+// the selection mark. The purchase flow, its pop-ups and the pending purchase are
+// StorePurchase's: a second Buy for one pending purchase does nothing.
 #include <string>
 #include <vector>
 
@@ -16,7 +16,6 @@
 namespace engine {
 class GameObject;
 class Image;
-class Text;
 }  // namespace engine
 
 class ShopHandler : public StorePurchase {

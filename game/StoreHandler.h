@@ -1,11 +1,7 @@
 #pragma once
 // The paged store: one striker and one trail shown at a time, each with next and previous arrows,
-// a price label, a selection mark and a purchase button. Owned items have a dimmed price.
-//
-// A purchase goes through a confirmation pop-up (or a failure pop-up when coins are short), both
-// children of ActionPanel, whose canvas moves to "PopUp" while one shows and back to "Default".
-// The pending purchase lives from the confirmation pop-up to Buy or cancel; Buy without one, or a
-// second Buy for the same one, does nothing, so a double tap never debits twice.
+// a price label, a selection mark and a purchase button. Owned items have a dimmed price. The
+// purchase flow, its pop-ups and the pending purchase are StorePurchase's.
 #include <string>
 #include <vector>
 
@@ -15,7 +11,6 @@
 #include "engine/render/Sprite.h"
 
 namespace engine {
-class GameObject;
 class Image;
 class Text;
 }  // namespace engine

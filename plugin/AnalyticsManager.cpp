@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/CallGuarded.h"
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
 #include "plugin/OrvoPluginConfig.h"
@@ -94,13 +95,9 @@ void AnalyticsManager::Dispatch(std::function<void()> action) {
         return;
     }
     // Without a hub (only at shutdown or in isolation) the action runs here, contained alike.
-    try {
-        action();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("Analytics: ") + e.what());
-    } catch (...) {
-        engine::Debug::LogError("Analytics: an event failed");
-    }
+    engine::CallGuarded(action, [](const char* text) {
+        engine::Debug::LogError(text ? std::string("Analytics: ") + text : "Analytics: an event failed");
+    });
 }
 
 std::string AnalyticsManager::ErrorSource(const std::string& message) {

@@ -54,30 +54,6 @@ void RunSave(const std::shared_ptr<SaveJob>& job) {
 
 }  // namespace
 
-// --- DownloadProgressEvent
-
-DownloadProgressEvent::ListenerId DownloadProgressEvent::Add(DownloadProgressEventListener listener) {
-    if (!listener) return 0;
-    ListenerId id = next_++;
-    listeners_.emplace(id, std::move(listener));
-    return id;
-}
-
-bool DownloadProgressEvent::Remove(ListenerId id) { return listeners_.erase(id) > 0; }
-
-void DownloadProgressEvent::Invoke(int progress) const {
-    auto copy = listeners_;  // a listener may unsubscribe while being called
-    for (const auto& [id, listener] : copy) {
-        try {
-            listener(progress);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(std::string("download progress listener failed: ") + e.what());
-        } catch (...) {
-            engine::Debug::LogError("download progress listener failed");
-        }
-    }
-}
-
 // --- BundleAsset
 
 BundleAsset::BundleAsset(std::string name, std::string type, std::shared_ptr<const std::string> bytes)

@@ -17,12 +17,12 @@
 // Everything runs on the main thread; only the write and check of a download run on a thread of
 // their own while the routine waits.
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/Bundle.h"
@@ -33,20 +33,17 @@ namespace OrvoPlugin {
 /// Listener of the download progress: whole percent, 0 to 100.
 using DownloadProgressEventListener = std::function<void(int progress)>;
 
-class DownloadProgressEvent {
+/// The download progress event: an engine::Event (tokens; a listener that throws is logged and
+/// the rest still run) under the plug-in's names.
+class DownloadProgressEvent : public engine::Event<int> {
   public:
-    using ListenerId = long;
+    using ListenerId = Token;
+    DownloadProgressEvent() : Event("download progress listener") {}
     /// Subscribes; an empty function is ignored and returns 0.
-    ListenerId Add(DownloadProgressEventListener listener);
+    ListenerId Add(DownloadProgressEventListener listener) { return Subscribe(std::move(listener)); }
     /// False when the id is not subscribed.
-    bool Remove(ListenerId id);
-    bool HasListeners() const { return !listeners_.empty(); }
-    /// Calls the listeners in subscription order; one that throws is logged and the rest still run.
-    void Invoke(int progress) const;
-
-  private:
-    std::map<ListenerId, DownloadProgressEventListener> listeners_;
-    ListenerId next_ = 1;
+    bool Remove(ListenerId id) { return Unsubscribe(id); }
+    bool HasListeners() const { return listenerCount() > 0; }
 };
 
 /// One asset of a loaded bundle. Its data is dropped when the bundle is unloaded.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/CallGuarded.h"
 #include "engine/Debug.h"
 
 // C++20 deprecates the shared_ptr atomic functions in favour of std::atomic<std::shared_ptr>, and
@@ -50,15 +51,7 @@ int WebViewClosedEvent::listenerCount() const {
 
 void WebViewClosedEvent::Invoke(bool status) const {
     std::shared_ptr<const List> list = std::atomic_load(&listeners_);
-    for (const Entry& e : *list) {
-        try {
-            e.fn(status);
-        } catch (const std::exception& ex) {
-            engine::Debug::LogError(std::string("webViewClosed listener failed: ") + ex.what());
-        } catch (...) {
-            engine::Debug::LogError("webViewClosed listener failed");
-        }
-    }
+    for (const Entry& e : *list) engine::CallGuarded("webViewClosed listener", [&] { e.fn(status); });
 }
 
 }  // namespace OrvoPlugin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/CallGuarded.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -155,15 +156,7 @@ void RenderSystem::Render() {
     }
     // A pass may add or remove passes: walk a copy.
     std::vector<Pass> passes = passes_;
-    for (const Pass& p : passes) {
-        try {
-            p.fn(g);
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("Screen pass failed: ") + e.what());
-        } catch (...) {
-            Debug::LogError("Screen pass failed");
-        }
-    }
+    for (const Pass& p : passes) CallGuarded("Screen pass", [&] { p.fn(g); });
     // SDL queues draw commands until something needs the pixels; a headless run never presents,
     // so without this the queue would grow for the whole run.
     SDL_RenderFlush(sdl);

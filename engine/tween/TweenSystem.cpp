@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/CallGuarded.h"
 #include "engine/Debug.h"
 #include "engine/StaticResets.h"
 #include "engine/Time.h"
@@ -57,7 +58,7 @@ void TweenSystem::AfterUpdate() {
     for (size_t i = 0; i < tweens_.size(); ++i) {
         Running* tw = tweens_[i].get();
         if (tw->dead || tw->startFrame == frame) continue;
-        try {
+        CallGuarded([&] {
             if (Step(*tw)) {
                 tw->dead = true;
                 if (tw->settings.onComplete) {
@@ -66,13 +67,10 @@ void TweenSystem::AfterUpdate() {
                     done();
                 }
             }
-        } catch (const std::exception& e) {
+        }, [&tw](const char* what) {
             tw->dead = true;
-            Debug::LogError("Tween '" + tw->settings.name + "' failed: " + e.what());
-        } catch (...) {
-            tw->dead = true;
-            Debug::LogError("Tween '" + tw->settings.name + "' failed");
-        }
+            Debug::LogError("Tween '" + tw->settings.name + "' failed" + (what ? std::string(": ") + what : ""));
+        });
     }
     std::erase_if(tweens_, [](auto& tw) { return tw->dead; });
 }

@@ -309,6 +309,70 @@ struct StrikerParts {
     GameObject* hand;
 };
 
+// Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
+GameObject* BuildStrikeEffect(engine::Scene& scene, GameObject* striker) {
+    GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
+    auto* glow = AddSprite(effect, "Glow", kStrikeEffectOrder);
+    glow->color = {0.35f, 0.8f, 1.f, 0.55f};
+    effect->transform()->SetLocalScale({0.028f, 0.028f, 1});
+    GameObject* ring = scene.CreateGameObject("Ring", effect->transform());
+    auto* ringSprite = AddSprite(ring, "Ring", kStrikeEffectOrder);
+    ringSprite->color = {0.55f, 0.9f, 1.f, 0.7f};
+    ring->transform()->SetLocalScale({0.32f, 0.32f, 1});
+    auto* pulse = ring->AddComponent<engine::Animator>();
+    pulse->AddState(
+        engine::AnimationClip("Pulse", 0.6f)
+            .Looping()
+            .ScaleKeys({{0, {0.3f, 0.3f, 1}}, {0.3f, {0.36f, 0.36f, 1}}, {0.6f, {0.3f, 0.3f, 1}}}));
+    return effect;
+}
+
+// Aiming arrow. The object turns to the drag direction; the art inside points the other way,
+// from the ball towards where the shot will go, and the power fills it from the ball out.
+// Sets the arrow and its filler in `parts`.
+void BuildAimArrow(engine::Scene& scene, GameObject* striker, StrikerParts& parts) {
+    GameObject* arrow = scene.CreateGameObject("AimArrow", striker->transform());
+    parts.arrow = arrow;
+    GameObject* art = scene.CreateGameObject("Arrow", arrow->transform());
+    auto* arrowSprite = AddSprite(art, "Arrow", kArrowOrder);
+    arrowSprite->color = {0.75f, 0.95f, 1.f, 0.9f};
+    art->transform()->SetLocalPosition({-0.42f, 0, 0});
+    art->transform()->SetLocalEulerAngles({0, 0, 90});       // the art points up; +90 turns it to -x
+    art->transform()->SetLocalScale({0.0125f, 0.0140f, 1});  // 0.8 x 2.24 units
+    GameObject* track = scene.CreateGameObject("PowerTrack", arrow->transform());
+    track->transform()->SetLocalPosition({-0.45f, 0, 0});
+    track->transform()->SetLocalEulerAngles({0, 0, 180});
+    track->transform()->SetLocalScale({1.6f / 256.f, 0.2f / 24.f, 1});  // a full fill is 1.6 units
+    GameObject* filler = scene.CreateGameObject("PowerFill", track->transform());
+    parts.filler = filler;
+    auto* fillSprite = AddSprite(filler, "PowerFill", kArrowOrder + 1);
+    fillSprite->color = {1.f, 0.62f, 0.15f, 1.f};
+    fillSprite->blend = engine::BlendMode::Alpha;  // a solid bar reads better than added light
+}
+
+// Drag hint: a hand that presses on the ball and pulls down, over and over.
+GameObject* BuildDragHint(engine::Scene& scene, GameObject* striker) {
+    GameObject* hand = scene.CreateGameObject("Hand", striker->transform());
+    hand->SetActive(false);
+    GameObject* handArt = scene.CreateGameObject("HandSprite", hand->transform());
+    auto* handSprite = AddSprite(handArt, "HintHand", kHintOrder);
+    handSprite->blend = engine::BlendMode::Alpha;
+    handArt->transform()->SetLocalScale({0.011f, 0.011f, 1});
+    handArt->transform()->SetLocalPosition({0.2f, -0.8f, 0});  // the fingertip on the hand's origin
+    auto* handAnim = hand->AddComponent<engine::Animator>();
+    handAnim->AddState(
+        engine::AnimationClip("Pull", 1.6f)
+            .Looping()
+            .PositionKeys({{0, {0, 0, 0}}, {0.3f, {0, 0, 0}}, {1.1f, {0, -2.4f, 0}}, {1.6f, {0, -2.4f, 0}}})
+            .ColorKeys({{0, {1, 1, 1, 0}},
+                        {0.2f, {1, 1, 1, 1}},
+                        {1.2f, {1, 1, 1, 1}},
+                        {1.5f, {1, 1, 1, 0}},
+                        {1.6f, {1, 1, 1, 0}}},
+                       engine::AnimationClip::ColorOf(handSprite)));
+    return hand;
+}
+
 // Striker feel. A full straight drag (6 units) gives 4200 x 0.02 / 3.5 = 24 units/s, a full
 // diagonal 34 units/s, far below Box2D's 100 units/s cap. A drag of 1.6/s brings a full shot to
 // rest after about 15 units, well within the 3 s of a shot; 0.75 bounciness keeps banks lively
@@ -334,62 +398,9 @@ StrikerParts BuildStriker(engine::Scene& scene) {
     hitSound->SetVolume(0.8f);
     striker->AddComponent<ShockWaveHandler>();
 
-    // Shot halo: a soft glow and a ring around the ball for as long as the shot runs.
-    GameObject* effect = scene.CreateGameObject("StrikeEffect", striker->transform());
-    parts.effect = effect;
-    auto* glow = AddSprite(effect, "Glow", kStrikeEffectOrder);
-    glow->color = {0.35f, 0.8f, 1.f, 0.55f};
-    effect->transform()->SetLocalScale({0.028f, 0.028f, 1});
-    GameObject* ring = scene.CreateGameObject("Ring", effect->transform());
-    auto* ringSprite = AddSprite(ring, "Ring", kStrikeEffectOrder);
-    ringSprite->color = {0.55f, 0.9f, 1.f, 0.7f};
-    ring->transform()->SetLocalScale({0.32f, 0.32f, 1});
-    auto* pulse = ring->AddComponent<engine::Animator>();
-    pulse->AddState(
-        engine::AnimationClip("Pulse", 0.6f)
-            .Looping()
-            .ScaleKeys({{0, {0.3f, 0.3f, 1}}, {0.3f, {0.36f, 0.36f, 1}}, {0.6f, {0.3f, 0.3f, 1}}}));
-
-    // Aiming arrow. The object turns to the drag direction; the art inside points the other way,
-    // from the ball towards where the shot will go, and the power fills it from the ball out.
-    GameObject* arrow = scene.CreateGameObject("AimArrow", striker->transform());
-    parts.arrow = arrow;
-    GameObject* art = scene.CreateGameObject("Arrow", arrow->transform());
-    auto* arrowSprite = AddSprite(art, "Arrow", kArrowOrder);
-    arrowSprite->color = {0.75f, 0.95f, 1.f, 0.9f};
-    art->transform()->SetLocalPosition({-0.42f, 0, 0});
-    art->transform()->SetLocalEulerAngles({0, 0, 90});       // the art points up; +90 turns it to -x
-    art->transform()->SetLocalScale({0.0125f, 0.0140f, 1});  // 0.8 x 2.24 units
-    GameObject* track = scene.CreateGameObject("PowerTrack", arrow->transform());
-    track->transform()->SetLocalPosition({-0.45f, 0, 0});
-    track->transform()->SetLocalEulerAngles({0, 0, 180});
-    track->transform()->SetLocalScale({1.6f / 256.f, 0.2f / 24.f, 1});  // a full fill is 1.6 units
-    GameObject* filler = scene.CreateGameObject("PowerFill", track->transform());
-    parts.filler = filler;
-    auto* fillSprite = AddSprite(filler, "PowerFill", kArrowOrder + 1);
-    fillSprite->color = {1.f, 0.62f, 0.15f, 1.f};
-    fillSprite->blend = engine::BlendMode::Alpha;  // a solid bar reads better than added light
-
-    // Drag hint: a hand that presses on the ball and pulls down, over and over.
-    GameObject* hand = scene.CreateGameObject("Hand", striker->transform());
-    parts.hand = hand;
-    hand->SetActive(false);
-    GameObject* handArt = scene.CreateGameObject("HandSprite", hand->transform());
-    auto* handSprite = AddSprite(handArt, "HintHand", kHintOrder);
-    handSprite->blend = engine::BlendMode::Alpha;
-    handArt->transform()->SetLocalScale({0.011f, 0.011f, 1});
-    handArt->transform()->SetLocalPosition({0.2f, -0.8f, 0});  // the fingertip on the hand's origin
-    auto* handAnim = hand->AddComponent<engine::Animator>();
-    handAnim->AddState(
-        engine::AnimationClip("Pull", 1.6f)
-            .Looping()
-            .PositionKeys({{0, {0, 0, 0}}, {0.3f, {0, 0, 0}}, {1.1f, {0, -2.4f, 0}}, {1.6f, {0, -2.4f, 0}}})
-            .ColorKeys({{0, {1, 1, 1, 0}},
-                        {0.2f, {1, 1, 1, 1}},
-                        {1.2f, {1, 1, 1, 1}},
-                        {1.5f, {1, 1, 1, 0}},
-                        {1.6f, {1, 1, 1, 0}}},
-                       engine::AnimationClip::ColorOf(handSprite)));
+    parts.effect = BuildStrikeEffect(scene, striker);
+    BuildAimArrow(scene, striker, parts);
+    parts.hand = BuildDragHint(scene, striker);
     return parts;
 }
 

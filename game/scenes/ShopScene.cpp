@@ -189,6 +189,44 @@ engine::Transform* ScrollArea(engine::Transform* root) {
     return content->transform();
 }
 
+// One category of the paged store: the item shown with its mark and price, the arrows and the
+// purchase button.
+struct Carousel {
+    engine::Image* holder;
+    engine::Image* mark;
+    engine::Text* cost;
+};
+
+Carousel BuildCarousel(engine::Transform* root, const std::string& category, const std::string& heading,
+                       float fromTop, engine::WeakRef<StoreHandler> st, engine::WeakRef<engine::Image> preview) {
+    Heading(root, heading, fromTop);
+    RectTransform* box = W::Rect(category, root, {0.5f, 1}, {0, -(fromTop + 330)}, {980, 540});
+    engine::Image* frame = W::Panel("Frame", box->transform(), {0.5f, 0.5f}, {0, 0}, {980, 540});
+    frame->raycastTarget = false;
+    engine::Image* holder = W::Picture("Holder", box->transform(), "", {0.5f, 0.5f}, {0, 60}, {260, 260});
+    holder->raycastTarget = false;
+    engine::Image* mark =
+        W::Picture("Selected", holder->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {320, 320}, W::kLime);
+    mark->raycastTarget = false;
+    engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70},
+                                  W::kAmber, engine::TextAnchor::MiddleCenter, true);
+    W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan,
+                   [st, category] {
+                       if (auto* s = st.Get()) s->ShowPrev(category);
+                   });
+    W::RoundButton("Next", box->transform(), "IconNext", {1, 0.5f}, {-110, 60}, 130, W::kCyan,
+                   [st, category] {
+                       if (auto* s = st.Get()) s->ShowNext(category);
+                   });
+    engine::WeakRef<engine::Image> shown(holder);
+    W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110},
+                  W::kLime, [st, category, shown, preview] {
+                      if (auto* p = preview.Get(); p && shown) p->sprite = shown->sprite;
+                      if (auto* s = st.Get()) s->Purchase(category);
+                  });
+    return Carousel{holder, mark, cost};
+}
+
 }  // namespace
 
 void ShopScene::Build(engine::Scene& scene) {
@@ -243,41 +281,8 @@ void ShopScene::BuildPaged(engine::Scene& scene) {
     engine::WeakRef<StoreHandler> st(store);
     engine::WeakRef<engine::Image> preview(f.preview);
 
-    struct Carousel {
-        engine::Image* holder;
-        engine::Image* mark;
-        engine::Text* cost;
-    };
-    auto carousel = [&](const std::string& category, const std::string& heading, float fromTop) {
-        Heading(root, heading, fromTop);
-        RectTransform* box = W::Rect(category, root, {0.5f, 1}, {0, -(fromTop + 330)}, {980, 540});
-        engine::Image* frame = W::Panel("Frame", box->transform(), {0.5f, 0.5f}, {0, 0}, {980, 540});
-        frame->raycastTarget = false;
-        engine::Image* holder = W::Picture("Holder", box->transform(), "", {0.5f, 0.5f}, {0, 60}, {260, 260});
-        holder->raycastTarget = false;
-        engine::Image* mark =
-            W::Picture("Selected", holder->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {320, 320}, W::kLime);
-        mark->raycastTarget = false;
-        engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70},
-                                      W::kAmber, engine::TextAnchor::MiddleCenter, true);
-        W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan,
-                       [st, category] {
-                           if (auto* s = st.Get()) s->ShowPrev(category);
-                       });
-        W::RoundButton("Next", box->transform(), "IconNext", {1, 0.5f}, {-110, 60}, 130, W::kCyan,
-                       [st, category] {
-                           if (auto* s = st.Get()) s->ShowNext(category);
-                       });
-        engine::WeakRef<engine::Image> shown(holder);
-        W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110},
-                      W::kLime, [st, category, shown, preview] {
-                          if (auto* p = preview.Get(); p && shown) p->sprite = shown->sprite;
-                          if (auto* s = st.Get()) s->Purchase(category);
-                      });
-        return Carousel{holder, mark, cost};
-    };
-    Carousel strikers = carousel(Catalogue::kStrikers, "STRIKERS", 300);
-    Carousel trails = carousel(Catalogue::kTrails, "TRAILS", 980);
+    Carousel strikers = BuildCarousel(root, Catalogue::kStrikers, "STRIKERS", 300, st, preview);
+    Carousel trails = BuildCarousel(root, Catalogue::kTrails, "TRAILS", 980, st, preview);
     store->strikerHolder = strikers.holder;
     store->strikerSelectedImage = strikers.mark;
     store->strikerCostTxt = strikers.cost;

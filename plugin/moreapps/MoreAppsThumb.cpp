@@ -204,6 +204,10 @@ MoreAppsThumb::MoreAppsThumb() : life_(std::make_shared<Life>()) {
     if (!engine::EnsureDirectory(localMoreAppsPath))
         engine::Debug::LogWarning("MoreApps: cannot create the folder " + localMoreAppsPath);
     if (PluginManager* hub = PluginManager::Instance()) {
+        // Made after them by the hub and released before them: the browser's decisions, which
+        // arrive on another thread, reach both without asking for the hub there.
+        webView_ = hub->webView();
+        analytics_ = hub->analytics();
         hub->StartRoutine(DownloadData());
     } else {
         engine::Debug::LogWarning("MoreApps: no service hub to run the feed download on");
@@ -603,8 +607,7 @@ void MoreAppsThumb::DisplayThumb() {
     if (current && !pageOk)
         engine::Debug::LogWarning("MoreApps: the page of the corner entry is not an http or https address; no thumbnail");
     if (pageOk) {
-        if (PluginManager* hub = PluginManager::Instance(); hub && hub->webView())
-            hub->webView()->loadWebView(current->buttonClickLink, RedirectFunction());
+        if (webView_) webView_->loadWebView(current->buttonClickLink, RedirectFunction());
     }
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener([this] { OpenWebView(); });
@@ -640,11 +643,10 @@ void MoreAppsThumb::DisplayThumb() {
 }
 
 void MoreAppsThumb::OpenWebView() {
-    PluginManager* hub = PluginManager::Instance();
-    if (hub && hub->analytics()) hub->analytics()->LogEvent("MoreApps_Clicked");
+    if (analytics_) analytics_->LogEvent("MoreApps_Clicked");
     moreAppsButtonClickedHandler.Invoke();
     if (engine::Image* image = moreAppButtonImage.Get()) image->SetEnabled(false);
-    if (hub && hub->webView()) hub->webView()->displayWebView();
+    if (webView_) webView_->displayWebView();
     engine::PlayerPrefs::SetInt("index", engine::PlayerPrefs::GetInt("index", 0) + 1);
     engine::PlayerPrefs::Save();
 }
@@ -658,8 +660,7 @@ std::function<std::optional<std::string>(const std::string&)> MoreAppsThumb::Red
 }
 
 std::optional<std::string> MoreAppsThumb::RedirectURL(const std::string& url) {
-    if (PluginManager* hub = PluginManager::Instance(); hub && hub->analytics())
-        hub->analytics()->LogEvent("MoreApps_Redirect", std::vector<std::string>{"url", url});
+    if (analytics_) analytics_->LogEvent("MoreApps_Redirect", std::vector<std::string>{"url", url});
     if (url.find("back") != std::string::npos) {
         CloseWebView();
         return std::nullopt;
@@ -683,7 +684,7 @@ std::optional<std::string> MoreAppsThumb::RedirectURL(const std::string& url) {
 }
 
 void MoreAppsThumb::CloseWebView() {
-    if (PluginManager* hub = PluginManager::Instance(); hub && hub->webView()) hub->webView()->closeWebView();
+    if (webView_) webView_->closeWebView();
     moreAppsClose = true;
 }
 

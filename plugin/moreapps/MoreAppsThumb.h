@@ -60,6 +60,13 @@ namespace pugi {
 class xml_document;
 }
 
+namespace OrvoPlugin::WebView {
+class WebViewManager;
+}
+namespace OrvoPlugin::Analytics {
+class AnalyticsManager;
+}
+
 namespace OrvoPlugin::MoreApps {
 
 /// A corner entry: one "Img" element of the feed.
@@ -213,6 +220,9 @@ class MoreAppsThumb {
     bool LoadFeedFile(const std::string& path);
     void PurgeFolders();
 
+    // The hub's browser and analytics facades, which outlive this manager.
+    WebView::WebViewManager* webView_ = nullptr;
+    Analytics::AnalyticsManager* analytics_ = nullptr;
     mutable std::mutex redirectMutex_;  // guards targetUrl_ and canShow_
     std::string targetUrl_;
     bool canShow_ = false;

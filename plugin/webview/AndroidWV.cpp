@@ -15,7 +15,8 @@ std::shared_ptr<WebViewCallback> WithRedirect(RedirectFunction redir) {
 }  // namespace
 
 void AndroidWV::loadWebView(const std::string& url, int32_t pixelShift, RedirectFunction redir) {
-    NativePluginManager::PluginInstance().Call<void>("loadWebView", url, pixelShift, WithRedirect(std::move(redir)));
+    NativePluginManager::PluginInstance().Call<void>("loadWebView", url, pixelShift,
+                                                     WithRedirect(std::move(redir)));
 }
 
 void AndroidWV::displayWebView() {
@@ -32,8 +33,8 @@ void AndroidWV::openWebView(const std::string& webURL, int32_t pixelScale, Redir
 }
 
 void AndroidWV::closeWebView(CloseBrowserHandler closeBrowserHandler) {
-    NativePluginManager::PluginInstance().Call<void>("closeBrowserView",
-                                                     std::make_shared<WebViewCallback>(std::move(closeBrowserHandler)));
+    NativePluginManager::PluginInstance().Call<void>(
+        "closeBrowserView", std::make_shared<WebViewCallback>(std::move(closeBrowserHandler)));
 }
 
 }  // namespace OrvoPlugin::WebView

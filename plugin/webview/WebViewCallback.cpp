@@ -13,7 +13,8 @@ WebViewCallback::WebViewCallback(CloseBrowserHandler closeBrowserHandlerIn)
 JavaValue WebViewCallback::Invoke(const std::string& methodName, const std::vector<JavaValue>& args) {
     if (methodName == "redirectURL") {
         RequireArgs(methodName, args, {JavaType::String});
-        std::optional<std::string> answer = redirectURL(args[0].isNull() ? std::string() : args[0].AsString());
+        std::optional<std::string> answer =
+            redirectURL(args[0].isNull() ? std::string() : args[0].AsString());
         return answer ? JavaValue(*answer) : JavaValue();
     }
     if (methodName == "closeBrowserView") {

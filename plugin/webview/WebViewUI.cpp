@@ -28,7 +28,8 @@ void WebViewUI::CreatePanel() {
     rt->SetAnchorMin({0, 0});
     rt->SetAnchorMax({1, 1});
     rt->SetAnchoredPosition({0, 0});
-    rt->SetSizeDelta({static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())});
+    rt->SetSizeDelta(
+        {static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())});
     // The offsets win over the size above: the panel covers the canvas exactly.
     rt->SetOffsetMin({0, 0});
     rt->SetOffsetMax({0, 0});

@@ -163,7 +163,7 @@ class DesktopOrvoPlugin {
     void RunDialog(const Dialog& dialog, const std::shared_ptr<JavaProxy>& callback);
     std::string NextScriptedAnswer(const Dialog& dialog);
     void RunSendEmail(const std::string& body, const std::string& subject, const std::string& sendTo);
-    // The browser methods in Browser mode; false in Record mode.
+    // The browser view in Browser mode (made on first use when create is set), else null.
     std::shared_ptr<DesktopWebView> Browser(bool create);
     void BrowserLoad(const std::string& url, const std::shared_ptr<JavaProxy>& callback, bool show);
     void BrowserShow();

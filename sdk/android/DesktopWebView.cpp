@@ -16,6 +16,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/net/WebRequest.h"
 #include "engine/platform/Display.h"
 
 extern char** environ;
@@ -82,7 +83,8 @@ std::string DesktopWebView::FindHelper() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     for (const fs::path& candidate :
-         {exe.parent_path() / kHelperName, exe.parent_path().parent_path() / "libexec" / "kestrun" / kHelperName}) {
+         {exe.parent_path() / kHelperName,
+          exe.parent_path().parent_path() / "libexec" / "kestrun" / kHelperName}) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
     return {};
@@ -112,7 +114,8 @@ int DesktopWebView::answeredNavigations() const {
 
 // --- commands ------------------------------------------------------------------------------------
 
-bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> callback, std::optional<Geometry> where) {
+bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> callback,
+                          std::optional<Geometry> where) {
     {
         std::lock_guard lock(mutex_);
         if (shutdown_) return false;
@@ -120,7 +123,11 @@ bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> cal
         callback_ = std::move(callback);
         if (pid_ <= 0 && !Spawn()) return false;
     }
-    return Send(Dump(Place({{"cmd", "load"}, {"url", url}}, where)));
+    json cmd = Place({{"cmd", "load"}, {"url", url}}, where);
+    // The page is fetched by the helper: it trusts the same extra authority as the web layer.
+    if (const std::string& trust = engine::WebRequest::defaults().extraAuthorityFile; !trust.empty())
+        cmd["trust"] = trust;
+    return Send(Dump(cmd));
 }
 
 void DesktopWebView::Show(std::optional<Geometry> where) {
@@ -150,7 +157,8 @@ bool DesktopWebView::Send(const std::string& line) {
         }
         // A dead helper, or half a line sent: this pipe is of no more use. Closing it tells a
         // live helper to end; the reader notices and a later Load starts a new one.
-        engine::Debug::LogWarning(kTag + "the helper can no longer be reached (" + std::strerror(errno) + ")");
+        engine::Debug::LogWarning(kTag + "the helper can no longer be reached (" + std::strerror(errno) +
+                                  ")");
         close(toHelper_);
         toHelper_ = -1;
         return false;
@@ -169,7 +177,8 @@ bool DesktopWebView::Spawn() {
     }
     const std::string path = helperPath_.empty() ? FindHelper() : helperPath_;
     if (path.empty()) {
-        engine::Debug::LogWarning(kTag + std::string("no ") + kHelperName + " was found; pages are not shown");
+        engine::Debug::LogWarning(kTag + std::string("no ") + kHelperName +
+                                  " was found; pages are not shown");
         return false;
     }
     // A helper that dies while we write to it must not take the game with it.
@@ -258,10 +267,16 @@ void DesktopWebView::Reap(pid_t pid) {
     do {
         got = waitpid(pid, &status, 0);
     } while (got < 0 && errno == EINTR);
-    std::lock_guard lock(mutex_);
-    if (!shutdown_)
-        engine::Debug::LogWarning(kTag + "the helper ended (" + (got == pid ? Status(status) : "unknown status") +
+    bool report;
+    {
+        std::lock_guard lock(mutex_);
+        report = !shutdown_;
+    }
+    if (report)
+        engine::Debug::LogWarning(kTag + "the helper ended (" +
+                                  (got == pid ? Status(status) : "unknown status") +
                                   "); the next page starts a new one");
+    std::lock_guard lock(mutex_);
     if (pid_ == pid) {
         pid_ = -1;
         if (toHelper_ >= 0) close(toHelper_);
@@ -294,9 +309,11 @@ void DesktopWebView::HandleLine(const std::string& line) {
         if (callback) {
             try {
                 JavaValue got = callback->Invoke("redirectURL", {JavaValue(url->get<std::string>())});
-                if (got.type() == JavaType::String) answer = got.AsString();
+                if (got.type() == JavaType::String)
+                    answer = got.AsString();
                 else if (!got.isNull())
-                    engine::Debug::LogWarning(kTag + "redirectURL answered with something that is not a string");
+                    engine::Debug::LogWarning(kTag +
+                                              "redirectURL answered with something that is not a string");
             } catch (const std::exception& e) {
                 // On a phone this is an exception on the browser's thread; the navigation stops.
                 engine::Debug::LogWarning(kTag + "redirectURL raised " + e.what());
@@ -306,7 +323,8 @@ void DesktopWebView::HandleLine(const std::string& line) {
         std::lock_guard lock(mutex_);
         ++answered_;
     } else if (event == "load-failed") {
-        engine::Debug::LogWarning(kTag + "the page could not be loaded: " + msg.value("message", std::string()));
+        engine::Debug::LogWarning(kTag +
+                                  "the page could not be loaded: " + msg.value("message", std::string()));
     } else if (event == "closed") {
         engine::Debug::LogDebug(kTag + "the view was closed (" + msg.value("by", std::string()) + ")");
     } else if (event == "loaded") {

@@ -50,8 +50,8 @@ TEST(UrlGuard, OnlyWebAndStoreAddressesAreOpenable) {
         {"http:///etc/passwd", false},
         {"https://exa\xE2\x80\xAEmple.com/", false},  // right-to-left override
         {"https://exa\xE2\x80\x8Bmple.com/", false},  // zero-width space
-        {"https://b\xFF" "ad.example/", false},          // not UTF-8
-        {"https://xn--e1afmkfd.example/", true},        // a host already in ASCII form
+        {"https://b\377ad.example/", false},          // not UTF-8
+        {"https://xn--e1afmkfd.example/", true},      // a host already in ASCII form
         {"https://example.com:8443/a?b=c#d", true},
         {"https://example.com/path/@not-a-host", true},  // '@' after the host is part of the path
         {"https://[2001:db8::1]:443/", true},
@@ -82,17 +82,23 @@ TEST(UrlGuard, OpenUrlHandsOnlyOpenableAddressesToTheHandler) {
     std::vector<std::string> opened;
     engine::Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
     testsupport::LogCapture log;
-    const std::string refused[] = {"javascript:alert(1)", "file:///etc/passwd", "intent://x#Intent;end",
-                                   "data:text/html,x", "https://user:pw@example.com/", "https://a.example/\nX: y"};
+    const std::string refused[] = {"javascript:alert(1)",          "file:///etc/passwd",
+                                   "intent://x#Intent;end",        "data:text/html,x",
+                                   "https://user:pw@example.com/", "https://a.example/\nX: y"};
     for (const auto& url : refused) engine::Application::OpenURL(url);
     engine::Application::OpenURL("https://a.example/page");
     engine::Application::OpenURL("market://details?id=io.kestrun.game");
     engine::Application::SetOpenURLHandler({});
 
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://a.example/page", "market://details?id=io.kestrun.game"}));
-    EXPECT_EQ(log.Count("OpenURL refused 'javascript:alert(1)': only http, https and market addresses are opened"), 1);
-    EXPECT_EQ(log.Count("OpenURL refused 'https://a.example/?X: y': only http, https and market addresses are opened"),
-              1)
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://a.example/page", "market://details?id=io.kestrun.game"}));
+    EXPECT_EQ(
+        log.Count("OpenURL refused 'javascript:alert(1)': only http, https and market addresses are opened"),
+        1);
+    EXPECT_EQ(
+        log.Count(
+            "OpenURL refused 'https://a.example/?X: y': only http, https and market addresses are opened"),
+        1)
         << "a control character never reaches the log as it is";
 }
 

@@ -273,6 +273,14 @@ TEST_F(WebRequestTest, PromotionServerAnswersOverHttpsOnceItsAuthorityIsTrusted)
     ASSERT_TRUE(Finish(trusted));
     EXPECT_FALSE(trusted.error()) << *trusted.error();
     EXPECT_EQ(trusted.text(), "hello");
+
+    // A feed asked for over HTTPS names the server by that address, or by its plain-HTTP one.
+    WriteText(content.file("feed.xml"), "<LOAD><Img Imagelink=\"{{SERVER}}/a.png\" ImageClicklink=\"{{HTTP_SERVER}}/p.html\"/></LOAD>");
+    WebRequest feed = WebRequest::Get(server->httpsUrl() + "/feed.xml");
+    feed.Send();
+    ASSERT_TRUE(Finish(feed));
+    EXPECT_EQ(feed.text(), "<LOAD><Img Imagelink=\"" + server->httpsUrl() + "/a.png\" ImageClicklink=\"" +
+                               Http("/p.html") + "\"/></LOAD>");
 }
 
 TEST_F(WebRequestTest, ABodyOverTheCapIsAnErrorAndIsNotKept) {

@@ -63,7 +63,8 @@ const DownloadedPack& Download() {
             d = true;
         }(manager, done));
         // A safety limit for a stuck download, not a timing check.
-        for (auto end = std::chrono::steady_clock::now() + 60s; !done && std::chrono::steady_clock::now() < end;) {
+        for (auto end = std::chrono::steady_clock::now() + 60s;
+             !done && std::chrono::steady_clock::now() < end;) {
             run.Step();
             std::this_thread::sleep_for(1ms);
         }
@@ -106,7 +107,8 @@ std::optional<StoredShot> StoredSolution(int level) {
     for (const auto& entry : file["levels"]) {
         if (!entry.is_object() || entry.value("level", 0) != level || !entry.contains("solution")) continue;
         const auto& s = entry["solution"];
-        auto press = PointOf(s.value("press", nlohmann::json())), begin = PointOf(s.value("begin", nlohmann::json())),
+        auto press = PointOf(s.value("press", nlohmann::json())),
+             begin = PointOf(s.value("begin", nlohmann::json())),
              release = PointOf(s.value("release", nlohmann::json()));
         if (!press || !begin || !release) return std::nullopt;
         return StoredShot{s.value("wait", 0), {*press, *begin, *release}, entry.value("name", std::string())};

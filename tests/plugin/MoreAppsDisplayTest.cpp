@@ -440,6 +440,33 @@ TEST_F(MoreAppsDisplayTest, HostilePageAddressesNeverReachTheBrowserOrTheSystem)
     EXPECT_TRUE(opened.empty()) << opened.front();
 }
 
+TEST_F(MoreAppsDisplayTest, AFeedThatCannotBeUsedShowsNothing) {
+    struct Case {
+        std::string name;
+        std::string feed;
+    };
+    const std::vector<Case> cases = {
+        {"broken XML", "<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html") + "<Icon>"},
+        {"over the size cap", "<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html") +
+                                  std::string(MoreAppsThumb::kMaxFeedBytes, ' ') + "</LOAD>"},
+        {"a corner entry without its page",
+         "<LOAD><Img priority=\"1\" scale=\"0.2\" Align=\"topright\" Imagelink=\"{{SERVER}}/thumbs/a.png\"/></LOAD>"},
+        {"a corner entry of scale 0", "<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html",
+                                                     "topright", "0") + "</LOAD>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFeed(c.feed);
+        Start();
+        thumb->DisplayMoreAppsThumbBottom();
+        Settle();
+        EXPECT_EQ(thumb->moreAppButton.Get(), nullptr);
+        EXPECT_TRUE(Calls("loadWebView").empty());
+        EXPECT_EQ(server->RequestCount("/thumbs/a.png"), 0);
+        EXPECT_EQ(Find("Canvas/Background"), nullptr);
+    }
+}
+
 TEST(MoreAppsStripGeometry, FollowsTheScreenWidth) {
     struct Case {
         int W;

@@ -18,6 +18,7 @@
 #include "engine/ui/InstallUI.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIRenderer.h"
+#include "plugin/PluginManager.h"
 #include "plugin/ui/UIManager.h"
 #include "plugin/webview/AndroidWV.h"
 #include "plugin/webview/NativePluginManager.h"
@@ -28,9 +29,8 @@
 #include "sdk/android/DesktopJavaRuntime.h"
 #include "sdk/android/DesktopOrvoPlugin.h"
 #include "sdk/android/JavaException.h"
-#include "plugin/PluginManager.h"
-#include "tests/plugin/HubFixture.h"
 #include "support/LogCapture.h"
+#include "tests/plugin/HubFixture.h"
 
 using namespace OrvoPlugin::WebView;
 using sdk::android::DesktopOrvoPlugin;
@@ -82,7 +82,8 @@ TEST_F(WebViewBridgeTest, ManagerOperationsReachTheNativeMethodsWithPixelShiftZe
     auto cb = CallbackOf(calls[0]);
     ASSERT_NE(cb, nullptr);
     EXPECT_EQ(cb->interfaceName(), "com.orvo.bridge.WebViewCallback");
-    EXPECT_TRUE(AskRedirect(cb, "https://promo.example/next").isNull()) << "the manager's redir was passed on";
+    EXPECT_TRUE(AskRedirect(cb, "https://promo.example/next").isNull())
+        << "the manager's redir was passed on";
     EXPECT_EQ(calls[1].method, "displayWebView");
     EXPECT_TRUE(calls[1].args.empty());
     EXPECT_EQ(calls[2].method, "closeWebView");
@@ -161,7 +162,8 @@ TEST_F(WebViewBridgeTest, EveryCallThatTakesACallbackMakesANewOne) {
 
     auto calls = plugin->calls();
     ASSERT_EQ(calls.size(), 6u);
-    for (size_t i = 0; i < calls.size(); i += 2) EXPECT_NE(CallbackOf(calls[i]), CallbackOf(calls[i + 1])) << i;
+    for (size_t i = 0; i < calls.size(); i += 2)
+        EXPECT_NE(CallbackOf(calls[i]), CallbackOf(calls[i + 1])) << i;
     AskRedirect(CallbackOf(calls[1]), "https://two.example/b");
     EXPECT_TRUE(askedFirst.empty());
     EXPECT_EQ(askedSecond, std::vector<std::string>{"https://two.example/b"});

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/net/WebRequest.h"
 #include "sdk/android/DesktopJavaRuntime.h"
 #include "sdk/android/DesktopOrvoPlugin.h"
 #include "sdk/android/DesktopWebView.h"
@@ -63,7 +64,9 @@ class RedirectRecorder : public JavaProxy {
     Rule rule_;
 };
 
-std::optional<std::string> Same(const std::string& u) { return u; }
+std::optional<std::string> Same(const std::string& u) {
+    return u;
+}
 
 // A plug-in in Browser mode whose helper is a script written for the test. The script's input
 // lines are appended to "received" in the test's folder.
@@ -81,9 +84,13 @@ class BrowserRig {
     // The usual fake: records every line, and prints onLoad's lines after each "load".
     std::string Echoing(const std::string& onLoad) const {
         return "while IFS= read -r line; do\n"
-               "  printf '%s\\n' \"$line\" >> '" + dir.file("received") + "'\n"
+               "  printf '%s\\n' \"$line\" >> '" +
+               dir.file("received") +
+               "'\n"
                "  case \"$line\" in\n"
-               "    *'\"cmd\":\"load\"'*) " + (onLoad.empty() ? ":" : onLoad) + " ;;\n"
+               "    *'\"cmd\":\"load\"'*) " +
+               (onLoad.empty() ? ":" : onLoad) +
+               " ;;\n"
                "    *'\"cmd\":\"quit\"'*) exit 0 ;;\n"
                "  esac\n"
                "done\n";
@@ -130,21 +137,28 @@ std::string Say(const std::string& jsonLine) {
 }
 
 TEST(Threads, BrowserNavigationsAreAnsweredFromTheBrowsersOwnThread) {
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig(Say(R"({"event":"navigate","id":1,"url":"https://promo.example/page"})") + "; " +
-                   Say(R"({"event":"navigate","id":2,"url":"https://promo.example/old","redirect":true})") + "; " +
-                   Say(R"({"event":"navigate","id":3,"url":"market://details?id=io.other"})"));
+                   Say(R"({"event":"navigate","id":2,"url":"https://promo.example/old","redirect":true})") +
+                   "; " + Say(R"({"event":"navigate","id":3,"url":"market://details?id=io.other"})"));
     auto cb = std::make_shared<RedirectRecorder>([](const std::string& u) -> std::optional<std::string> {
         if (u.rfind("market:", 0) == 0) return std::nullopt;
         if (u.find("/old") != std::string::npos) return std::string("https://promo.example/new");
         return u;
     });
-    testsupport::LogCapture log;
+    // The helper fetches the page itself: it is told about the web layer's extra authority.
+    const engine::WebSettings before = engine::WebRequest::defaults();
+    engine::WebSettings web = before;
+    web.extraAuthorityFile = "/srv/promo/authority.pem";
+    engine::WebRequest::SetDefaults(web);
     rig.Load("https://promo.example/page", cb);
+    engine::WebRequest::SetDefaults(before);
     ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("decide").size() == 3; }));
 
     auto load = rig.ReceivedCmd("load");
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0]["url"], "https://promo.example/page");
+    EXPECT_EQ(load[0]["trust"], "/srv/promo/authority.pem");
     EXPECT_TRUE(rig.ReceivedCmd("show").empty()) << "a loaded view stays hidden";
     auto decide = rig.ReceivedCmd("decide");
     EXPECT_EQ(decide[0], (json{{"cmd", "decide"}, {"id", 1}, {"url", "https://promo.example/page"}}));
@@ -153,7 +167,8 @@ TEST(Threads, BrowserNavigationsAreAnsweredFromTheBrowsersOwnThread) {
     {
         std::lock_guard lock(cb->mutex);
         EXPECT_EQ(cb->asked.size(), 3u);
-        for (auto id : cb->threads) EXPECT_NE(id, std::this_thread::get_id()) << "asked on the caller's thread";
+        for (auto id : cb->threads)
+            EXPECT_NE(id, std::this_thread::get_id()) << "asked on the caller's thread";
     }
 
     rig.instance.Call<void>("displayWebView");
@@ -188,17 +203,17 @@ TEST(Threads, TheLatestLoadsCallbackAnswersAndCloseBrowserViewIsReported) {
 
 TEST(Threads, GarbledAndHostileLinesFromTheHelperAreIgnored) {
     const std::string garbage =
-        Say("not json at all") + "; " + Say("{") + "; " + Say("[1,2,3]") + "; " + Say(R"({"event":5})") + "; " +
-        Say(R"({"event":"navigate","id":"1","url":"https://x.example/"})") + "; " +
+        Say("not json at all") + "; " + Say("{") + "; " + Say("[1,2,3]") + "; " + Say(R"({"event":5})") +
+        "; " + Say(R"({"event":"navigate","id":"1","url":"https://x.example/"})") + "; " +
         Say(R"({"event":"navigate","id":2,"url":5})") + "; " + Say(R"({"event":"navigate","id":3})") + "; " +
         Say(R"({"event":"navigate","id":4,"url":"https://x.example/\u0000\n{\"cmd\":\"quit\"}"})") + "; " +
         // a line of 2 MiB, then one without its end, finished by the next valid line
         "head -c 2097152 /dev/zero | tr '\\0' a; echo; " + Say(R"({"event":"unknown"})") + "; " +
         "printf '\\377\\376 broken utf-8\\n'; " +
         Say(R"({"event":"navigate","id":9,"url":"https://ok.example/"})");
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig(garbage);
     auto cb = std::make_shared<RedirectRecorder>(Same);
-    testsupport::LogCapture log;
     rig.Load("https://promo.example/", cb);
     ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("decide").size() == 2; }));
     auto decide = rig.ReceivedCmd("decide");
@@ -226,10 +241,12 @@ TEST(Threads, MissingDeadAndStuckHelpersNeverTakeTheGameDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
         BrowserRig rig;
-        if (c.script.empty()) rig.plugin->SetWebViewHelper(rig.dir.file("no-such-helper"));
-        else rig.UseScript(c.script);
-        testsupport::LogCapture log;
+        if (c.script.empty())
+            rig.plugin->SetWebViewHelper(rig.dir.file("no-such-helper"));
+        else
+            rig.UseScript(c.script);
         auto cb = std::make_shared<RedirectRecorder>(Same);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NO_THROW(rig.Load("https://promo.example/", cb));
@@ -253,9 +270,9 @@ TEST(Threads, ADeadHelperIsReplacedByTheNextLoad) {
 }
 
 TEST(Threads, AHelperThatStopsReadingNeverBlocksTheCallerAndIsEndedAtShutdown) {
+    testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig;
     rig.UseScript("trap '' TERM\nwhile :; do sleep 1; done\n");  // reads nothing, ignores SIGTERM
-    testsupport::LogCapture log;
     rig.Load("https://promo.example/", std::make_shared<RedirectRecorder>(Same));
     // Far more than a pipe holds: the calls still return, the extra commands are dropped.
     for (int i = 0; i < 10000; ++i) rig.instance.Call<void>("displayWebView");

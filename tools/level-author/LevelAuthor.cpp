@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -18,6 +18,8 @@
 #include "game/scenes/PlayScene.h"
 #include "tools/level-author/AuthoringScene.h"
 #include "tools/level-author/LevelSource.h"
+#include "tools/level-common/LevelSources.h"
+#include "tools/level-common/ToolArgs.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,7 @@ bool CollectSources(const std::vector<std::string>& sources, std::map<int, std::
                     std::vector<std::string>& log) {
     bool ok = true;
     auto add = [&](const fs::path& file, bool named) {
-        int n = LevelSource::NumberFromFileName(file.filename().string());
+        int n = leveltools::LevelSourceNumber(file.filename().string());
         if (n <= 0) {
             if (named) {
                 log.push_back(file.string() + ": not a level source (levelNN.txt)");
@@ -161,7 +163,8 @@ bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std
     }
     // Record files of an earlier, longer pack would otherwise linger in the folder.
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && LevelSource::NumberFromFileName(entry.path().stem().string() + ".txt") > 0 &&
+        if (entry.is_regular_file() &&
+            leveltools::LevelSourceNumber(entry.path().stem().string() + ".txt") > 0 &&
             entry.path().extension() == ".json")
             fs::remove(entry.path(), ec);
 
@@ -175,42 +178,38 @@ bool LevelAuthor::CompilePack(const std::vector<std::string>& sources, const std
             log.push_back(std::string(file) + ": cannot be written into " + folder);
             return false;
         }
-        entries.push_back({{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
+        entries.push_back(
+            {{"name", packName + " " + std::to_string(++index)}, {"type", "level"}, {"path", file}});
     }
     Json manifest = {{"name", packName}, {"kind", "scenes"}, {"entries", entries}};
     if (!engine::WriteFileDurably((fs::path(folder) / "manifest.json").string(), manifest.dump(2) + "\n")) {
         log.push_back(folder + ": the manifest cannot be written");
         return false;
     }
-    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " + folder);
+    log.push_back("compiled " + std::to_string(index) + " levels into the pack " + packName + " in " +
+                  folder);
     return true;
 }
 
 int LevelAuthor::Main(const std::vector<std::string>& args) {
     bool fresh = false, check = false;
-    std::optional<std::string> pack;
+    bool help = false;
+    std::vector<std::string> pack;  // its name, when given
     std::vector<std::string> paths;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--pack") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "level-author: --pack needs a name\n%s", kUsage);
-                return 2;
-            }
-            pack = args[++i];
-        } else if (a == "--fresh") {
-            fresh = true;
-        } else if (a == "--check") {
-            check = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "level-author: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
-        } else {
-            paths.push_back(a);
-        }
+    leveltools::ToolArgs options;
+    options.Texts("--pack", 1, pack);
+    options.Flag("--fresh", fresh);
+    options.Flag("--check", check);
+    options.Flag("--help", help);
+    options.Flag("-h", help);
+    options.Plain(paths);
+    if (!options.Parse(args)) {
+        std::fprintf(stderr, "level-author: %s\n%s", options.error().c_str(), kUsage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (paths.size() < 2) {
         std::fputs(kUsage, stderr);
@@ -222,12 +221,14 @@ int LevelAuthor::Main(const std::vector<std::string>& args) {
     paths.pop_back();
 
     std::vector<std::string> log;
-    if (pack) {
+    if (!pack.empty()) {
         if (check || fresh) {
-            std::fprintf(stderr, "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
+            std::fprintf(
+                stderr,
+                "level-author: --pack writes a folder afresh; it takes neither --check nor --fresh\n");
             return 2;
         }
-        bool ok = CompilePack(paths, *pack, levelFile, log);
+        bool ok = CompilePack(paths, pack[0], levelFile, log);
         for (const auto& line : log) std::fprintf(ok ? stdout : stderr, "%s\n", line.c_str());
         return ok ? 0 : 1;
     }

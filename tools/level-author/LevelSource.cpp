@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/level-common/LevelSources.h"
+
 namespace levelauthor {
 
 namespace {
@@ -360,21 +362,9 @@ std::optional<LevelSource> LevelSource::Parse(const std::string& text, const std
     auto level = Parser(file, palette, errors).Run(text);
     if (level) {
         level->file = file;
-        level->number = NumberFromFileName(std::filesystem::path(file).filename().string());
+        level->number = leveltools::LevelSourceNumber(std::filesystem::path(file).filename().string());
     }
     return level;
-}
-
-int LevelSource::NumberFromFileName(const std::string& name) {
-    const std::string prefix = "level", suffix = ".txt";
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return 0;
-    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 6 ||
-        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return 0;
-    return std::stoi(digits);
 }
 
 }  // namespace levelauthor

@@ -39,12 +39,11 @@ class LevelSource {
     std::vector<Obstacle> obstacles;
 
     /// Parses `text`; tile names are checked against `palette`. Errors ("file:line: message")
-    /// are appended to `errors`; a source with errors gives nothing.
+    /// are appended to `errors`; a source with errors gives nothing. The number comes from the
+    /// file name (leveltools::LevelSourceNumber).
     static std::optional<LevelSource> Parse(const std::string& text, const std::string& file,
                                             const std::vector<engine::TilePtr>& palette,
                                             std::vector<std::string>& errors);
-    /// The level number of a file name "levelNN.txt"; 0 when the name does not have that form.
-    static int NumberFromFileName(const std::string& fileName);
 };
 
 }  // namespace levelauthor

@@ -3,19 +3,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
-#include <thread>
+
+#include "tools/level-common/LevelSources.h"
+#include "tools/level-common/ToolArgs.h"
+#include "tools/level-common/WorkerPool.h"
 
 namespace levelsheet {
 
@@ -40,51 +41,7 @@ struct Label {
     std::string shares;  // "1 shot 34%  ·  ≤2 shots 61%"
 };
 
-bool ParseInt(const std::string& s, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0') return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-std::string Percent(double share) {
-    std::ostringstream o;
-    if (share <= 0) return "0%";
-    double p = 100 * share;
-    o << std::fixed << std::setprecision(p >= 10 ? 0 : p >= 1 ? 1 : p >= 0.1 ? 2 : 3) << p << "%";
-    return o.str();
-}
-
-// Level numbers that have a source file levelNN.txt.
-std::vector<int> SourceLevels(const std::string& dir) {
-    std::vector<int> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        std::string n = e.path().filename().string();
-        int v = 0;
-        if (n.size() > 9 && n.rfind("level", 0) == 0 && n.substr(n.size() - 4) == ".txt" &&
-            ParseInt(n.substr(5, n.size() - 9), v) && v > 0)
-            out.push_back(v);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string SourceName(const std::string& dir, int level) {
-    char file[32];
-    std::snprintf(file, sizeof file, "level%02d.txt", level);
-    std::ifstream in(fs::path(dir) / file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("name:", 0) == 0) {
-            std::string v = line.substr(5);
-            v.erase(0, v.find_first_not_of(" \t"));
-            v.erase(v.find_last_not_of(" \t\r") + 1);
-            return v;
-        }
-    return "";
-}
+using leveltools::SharePercent;
 
 std::map<int, Label> Labels(const Settings& s, const std::vector<int>& levels) {
     std::map<int, Json> entries;
@@ -98,11 +55,11 @@ std::map<int, Label> Labels(const Settings& s, const std::vector<int>& levels) {
     std::map<int, Label> labels;
     for (int n : levels) {
         Label l;
-        l.title = std::to_string(n) + "  " + SourceName(s.sources, n);
+        l.title = std::to_string(n) + "  " + leveltools::LevelSourceName(s.sources, n);
         auto it = entries.find(n);
         if (it != entries.end()) {
-            l.shares = "1 shot " + Percent(it->second.value("oneShotShare", 0.0)) + "  \u00b7  \u2264 2: " +
-                       Percent(it->second.value("twoShotShare", 0.0));
+            l.shares = "1 shot " + SharePercent(it->second.value("oneShotShare", 0.0)) + "  \u00b7  \u2264 2: " +
+                       SharePercent(it->second.value("twoShotShare", 0.0));
             if (!it->second.contains("solution")) l.shares = "UNSOLVED  " + l.shares;
         } else {
             l.shares = "not solved yet";
@@ -114,44 +71,22 @@ std::map<int, Label> Labels(const Settings& s, const std::vector<int>& levels) {
 
 // Screenshots of the levels, several game starts at once. True when every one was written.
 bool TakeScreenshots(const Settings& s, const std::vector<int>& levels, const fs::path& dir) {
-    int jobs = s.jobs > 0 ? s.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::map<pid_t, int> running;
-    std::size_t next = 0;
+    std::vector<leveltools::WorkerPool::Job> starts;
+    for (int n : levels) {
+        std::string shot = (dir / ("level" + std::to_string(n) + ".png")).string();
+        std::string data = (dir / ("data" + std::to_string(n))).string();
+        starts.push_back({{s.game, "--headless", "--scene", "PlayScene", "--level", std::to_string(n), "--frames",
+                           "3", "--screenshot", shot, "--data-dir", data, "--log-level", "error"},
+                          {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}});
+    }
     bool ok = true;
-    while (next < levels.size() || !running.empty()) {
-        while (next < levels.size() && static_cast<int>(running.size()) < jobs) {
-            int n = levels[next++];
-            std::string shot = (dir / ("level" + std::to_string(n) + ".png")).string();
-            std::string data = (dir / ("data" + std::to_string(n))).string();
-            std::vector<std::string> args = {
-                s.game, "--headless",   "--scene", "PlayScene",  "--level", std::to_string(n), "--frames",
-                "3",    "--screenshot", shot,      "--data-dir", data,      "--log-level",     "error"};
-            std::fflush(nullptr);
-            pid_t pid = fork();
-            if (pid == 0) {
-                setenv("SDL_VIDEODRIVER", "offscreen", 1);
-                setenv("SDL_AUDIODRIVER", "dummy", 1);
-                std::vector<char*> argv;
-                for (auto& a : args) argv.push_back(a.data());
-                argv.push_back(nullptr);
-                execv(argv[0], argv.data());
-                _exit(127);
-            }
-            if (pid < 0) return false;
-            running[pid] = n;
-        }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) break;
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "level-sheet: the screenshot of level %d failed\n", it->second);
+    bool started = leveltools::WorkerPool(s.jobs).Run(starts, [&](const leveltools::WorkerPool::Ended& e) {
+        if (e.code != 0) {
+            std::fprintf(stderr, "level-sheet: the screenshot of level %d failed\n", levels[e.index]);
             ok = false;
         }
-        running.erase(it);
-    }
-    return ok;
+    });
+    return started && ok;
 }
 
 // Area-averaged downscale by an integer factor (the software blitter only stretches nearest).
@@ -276,36 +211,18 @@ void Usage() {
 
 int LevelSheet::Main(const std::vector<std::string>& args) {
     Settings s;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--game") {
-            if (!value(s.game)) return Usage(), 2;
-        } else if (a == "--out") {
-            if (!value(s.out)) return Usage(), 2;
-        } else if (a == "--solutions") {
-            if (!value(s.solutions)) return Usage(), 2;
-        } else if (a == "--sources") {
-            if (!value(s.sources)) return Usage(), 2;
-        } else if (a == "--jobs") {
-            if (!value(v) || !ParseInt(v, s.jobs) || s.jobs < 1) return Usage(), 2;
-        } else if (a == "--columns") {
-            if (!value(v) || !ParseInt(v, s.columns) || s.columns < 1) return Usage(), 2;
-        } else if (a == "--scale") {
-            if (!value(v) || !ParseInt(v, s.scale) || s.scale < 1 || s.scale > 8) return Usage(), 2;
-        } else {
-            int n = 0;
-            if (!ParseInt(a, n) || n < 1) return Usage(), 2;
-            s.levels.push_back(n);
-        }
-    }
+    leveltools::ToolArgs options;
+    options.Text("--game", s.game);
+    options.Text("--out", s.out);
+    options.Text("--solutions", s.solutions);
+    options.Text("--sources", s.sources);
+    options.Int("--jobs", s.jobs, 1, INT_MAX);
+    options.Int("--columns", s.columns, 1, INT_MAX);
+    options.Int("--scale", s.scale, 1, 8);
+    options.Levels(s.levels);
+    if (!options.Parse(args)) return Usage(), 2;
     if (s.game.empty()) return Usage(), 2;
-    std::vector<int> levels = s.levels.empty() ? SourceLevels(s.sources) : s.levels;
+    std::vector<int> levels = s.levels.empty() ? leveltools::LevelSourceNumbers(s.sources) : s.levels;
     if (levels.empty()) {
         std::fprintf(stderr, "level-sheet: no levels in %s\n", s.sources.c_str());
         return 1;

@@ -33,12 +33,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
-#include "game/GameStart.h"
 #include "game/CheckCollision.h"
 #include "game/DragFromAnywhere.h"
+#include "game/GameStart.h"
 #include "game/JsonSet_.h"
 #include "game/LevelInfo.h"
-#include "game/Product.h"
 #include "game/scenes/GameScenes.h"
 #include "tools/level-solver/Gesture.h"
 
@@ -86,10 +85,10 @@ class LevelRun {
     /// for a fresh player) and the random generator seeded with `seed`. With `pack`, the play scene
     /// opens on that pack level instead (`level` then only numbers it for the caller).
     LevelRun(int level, const std::string& dataDir, std::uint32_t seed = 1,
-             engine::LogLevel logLevel = engine::LogLevel::Error, std::optional<PackLevel> pack = std::nullopt)
+             engine::LogLevel logLevel = engine::LogLevel::Error,
+             std::optional<PackLevel> pack = std::nullopt)
         : level_(level), pack_(pack.has_value()) {
         engine::Debug::SetLevel(logLevel);
-        engine::Application::SetProduct(game::KestrunProduct());
         engine::Application::ResetRunState();
         kestrun::StartOptions start;
         start.dataDir = dataDir;
@@ -145,7 +144,8 @@ class LevelRun {
     }
     bool GoalReached() const {
         // A fresh engine starts the count of goals at 0.
-        return pack_ ? CheckCollision::GameCounter > 0 : engine::PlayerPrefs::HasKey("Level" + std::to_string(level_));
+        return pack_ ? CheckCollision::GameCounter > 0
+                     : engine::PlayerPrefs::HasKey("Level" + std::to_string(level_));
     }
 
     engine::GameObject* Striker() const { return engine::GameObject::FindWithTag("Striker"); }

@@ -1,14 +1,12 @@
 #include "tools/level-solver/Solver.h"
 
-#include <sched.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -18,12 +16,15 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "engine/Application.h"
 #include "engine/FileUtil.h"
 #include "engine/Resources.h"
 #include "engine/bundle/Bundle.h"
+#include "game/JsonSet_.h"
+#include "tools/level-common/LevelSources.h"
+#include "tools/level-common/ToolArgs.h"
+#include "tools/level-common/WorkerPool.h"
 #include "tools/level-solver/LevelRun.h"
 #include "tools/level-solver/ShotSearch.h"
 #include "tools/level-solver/ShotSim.h"
@@ -67,27 +68,8 @@ void RemoveDir(const std::string& dir) {
     fs::remove_all(dir, ec);
 }
 
-bool ParseInt(const std::string& s, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0') return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0' && std::isfinite(out);
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::stringstream in(s);
-    std::string p;
-    while (std::getline(in, p, sep)) parts.push_back(p);
-    return parts;
-}
+using leveltools::ParseInt;
+using leveltools::SharePercent;
 
 std::optional<Json> ReadJson(const std::string& path) {
     std::string text;
@@ -172,45 +154,28 @@ std::map<int, int> LevelsInFile(const std::string& pack) {
     return levels;
 }
 
-// The "name:" line of a level source, or "".
-std::string LevelName(const std::string& sources, int level) {
-    char file[32];
-    std::snprintf(file, sizeof file, "level%02d.txt", level);
-    std::ifstream in(fs::path(sources) / file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("name:", 0) == 0) {
-            std::string v = line.substr(5);
-            v.erase(0, v.find_first_not_of(" \t"));
-            v.erase(v.find_last_not_of(" \t\r") + 1);
-            return v;
-        }
-    }
-    return "";
-}
-
 std::string Fixed(double v, int digits) {
     std::ostringstream o;
     o << std::fixed << std::setprecision(digits) << v;
     return o.str();
 }
 
-std::string Percent(double share) {
-    if (share <= 0) return "0%";
-    // Two significant digits down to a hundredth of a percent: the hard end of the curve matters.
-    double p = 100 * share;
-    return Fixed(p, p >= 10 ? 0 : p >= 1 ? 1 : p >= 0.1 ? 2 : 3) + "%";
-}
-
 // ---- workers -------------------------------------------------------------------------------
 
-// The level's record alone, from the level file: what the light board is built from.
+// The level's record alone, read as the game reads it (or from the pack): what the light board is
+// built from.
 std::optional<Json> LevelRecord(int level, const std::string& pack) {
-    Json root = LevelFileRoot(pack);
-    std::string key = "Level" + std::to_string(level);
-    if (!root.is_object() || !root.contains(key)) return std::nullopt;
+    const std::string key = "Level" + std::to_string(level);
+    Json record;
+    if (pack.empty()) {
+        if (!JsonSet_::ReadRecord(key, record).empty()) return std::nullopt;
+    } else {
+        Json root = LevelFileRoot(pack);
+        if (!root.is_object() || !root.contains(key)) return std::nullopt;
+        record = root[key];
+    }
     Json one = Json::object();
-    one[key] = root[key];
+    one[key] = std::move(record);
     return one;
 }
 
@@ -316,49 +281,13 @@ int RunReplay(int level, float x, float y, int wait, const std::string& pack) {
 
 // ---- coordinator ---------------------------------------------------------------------------
 
-struct Job {
-    int level = 0;
-    std::vector<std::string> args;
-    std::string resultFile;
-    pid_t pid = 0;
-    Clock::time_point started;
-};
-
-}  // namespace
-
-// The process's affinity, not the machine's core count: a solver held to two CPUs runs two workers.
-int Solver::UsableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return n;
-    }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-namespace {
-
 std::string SelfPath() {
     std::error_code ec;
     auto p = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string("level-solver") : p.string();
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-std::string ScriptText(int level, const Json& s) {
+std::string ScriptText(int level, const Json& s, const std::string& pack) {
     auto pt = [](const Json& p) {
         return std::to_string(std::lround(p[0].get<double>())) + "," +
                std::to_string(std::lround(p[1].get<double>()));
@@ -367,7 +296,10 @@ std::string ScriptText(int level, const Json& s) {
     o << "# Level " << level << " in one shot: drag (" << Fixed(s["drag"][0].get<double>(), 3) << ", "
       << Fixed(s["drag"][1].get<double>(), 3) << ") world units, released on frame "
       << s["releaseFrame"].get<long>() << ".\n"
-      << "# kestrun --scene PlayScene --level " << level << " --script <this file>\n"
+      << (pack.empty() ? "# kestrun --scene PlayScene --level " + std::to_string(level)
+                       : "# level " + std::to_string(level) + " of the pack " + pack +
+                             "; a pack opens on its first level: kestrun --level-pack " + pack)
+      << " --script <this file>\n"
       << "screen " << LevelRun::kScreenWidth << "x" << LevelRun::kScreenHeight << "\n"
       << "@" << s["pressFrame"].get<long>() << " drag " << pt(s["press"]) << " -> " << pt(s["begin"])
       << " frames 1 -> " << pt(s["release"]) << " frames " << LevelRun::kDragFrames << "\n";
@@ -382,7 +314,8 @@ std::string Table(const Json& levels) {
     for (const auto& l : levels) {
         o << "| " << l["level"].get<int>() << " | " << l.value("name", std::string()) << " | "
           << l.value("sliders", 0) << " | " << l.value("pads", 0) << " | "
-          << Percent(l.value("oneShotShare", 0.0)) << " | " << Percent(l.value("twoShotShare", 0.0)) << " | ";
+          << SharePercent(l.value("oneShotShare", 0.0)) << " | " << SharePercent(l.value("twoShotShare", 0.0))
+          << " | ";
         if (l.contains("solution")) {
             const auto& s = l["solution"];
             Precision p = Precision::FromJson(s.value("precision", Json()));
@@ -431,74 +364,59 @@ int Coordinate(const Settings& settings) {
     std::stable_sort(levels.begin(), levels.end(),
                      [&](int a, int b) { return (inFile[a] > 0) > (inFile[b] > 0); });
 
-    const int cpus = Solver::UsableCpus();
-    const int jobs = settings.jobs > 0 ? settings.jobs : cpus;
+    const int cpus = leveltools::WorkerPool::UsableCpus();
+    leveltools::WorkerPool pool(settings.jobs);
+    const int jobs = pool.jobs();
     std::string self = SelfPath();
     std::string tmp = FreshDataDir("results");
     fs::create_directories(tmp);
 
     std::string waits;
     for (int w : settings.search.waits) waits += (waits.empty() ? "" : ",") + std::to_string(w);
-    std::deque<Job> queue;
+    std::vector<leveltools::WorkerPool::Job> workers;
+    std::vector<std::string> resultFiles;
     for (int n : levels) {
-        Job j;
-        j.level = n;
-        j.resultFile = (fs::path(tmp) / ("level-" + std::to_string(n) + ".json")).string();
-        j.args = {self,
-                  "--worker",
-                  std::to_string(n),
-                  "--result",
-                  j.resultFile,
-                  "--grid",
-                  Fixed(settings.search.gridStep, 4),
-                  "--waits",
-                  waits,
-                  "--two-shot",
-                  std::to_string(settings.search.twoShotFirsts) + "," + std::to_string(settings.search.twoShotSeconds)};
-        if (!settings.pack.empty()) j.args.insert(j.args.end(), {"--pack", settings.pack});
-        queue.push_back(j);
+        resultFiles.push_back((fs::path(tmp) / ("level-" + std::to_string(n) + ".json")).string());
+        leveltools::WorkerPool::Job j{{self,
+                                       "--worker",
+                                       std::to_string(n),
+                                       "--result",
+                                       resultFiles.back(),
+                                       "--grid",
+                                       Fixed(settings.search.gridStep, 4),
+                                       "--waits",
+                                       waits,
+                                       "--two-shot",
+                                       std::to_string(settings.search.twoShotFirsts) + "," +
+                                           std::to_string(settings.search.twoShotSeconds)},
+                                      {}};
+        if (!settings.pack.empty()) j.argv.insert(j.argv.end(), {"--pack", settings.pack});
+        workers.push_back(std::move(j));
     }
-    std::map<pid_t, Job> running;
     std::map<int, Json> state;
     std::map<int, double> took;
     int done = 0;
     std::fprintf(stderr, "level-solver: %zu levels, %d workers (%d usable CPUs)\n", levels.size(), jobs, cpus);
-    while (!queue.empty() || !running.empty()) {
-        while (!queue.empty() && static_cast<int>(running.size()) < jobs) {
-            Job j = queue.front();
-            queue.pop_front();
-            j.started = Clock::now();
-            j.pid = Spawn(j.args);
-            if (j.pid <= 0) {
-                std::fprintf(stderr, "level-solver: cannot start a worker\n");
-                return 2;
-            }
-            running[j.pid] = j;
-        }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        Job j = it->second;
-        running.erase(it);
-        took[j.level] = std::chrono::duration<double>(Clock::now() - j.started).count();
-        auto result = ReadJson(j.resultFile);
-        state[j.level] = result ? *result : Json{{"error", "the worker ended without a result"}};
-        const Json& st = state[j.level];
+    bool started = pool.Run(workers, [&](const leveltools::WorkerPool::Ended& ended) {
+        const int level = levels[ended.index];
+        took[level] = ended.seconds;
+        auto result = ReadJson(resultFiles[ended.index]);
+        state[level] = result ? *result : Json{{"error", "the worker ended without a result"}};
+        const Json& st = state[level];
         ++done;
-        std::fprintf(stderr, "  level %2d: %s, one shot %s, %ld shots (%d/%zu, %.1f s)\n", j.level,
+        std::fprintf(stderr, "  level %2d: %s, one shot %s, %ld shots (%d/%zu, %.1f s)\n", level,
                      st.contains("solution") ? "solved" : "NOT solved",
-                     Percent(st.value("searched", 0) > 0
-                                 ? st.value("wins", 0) / static_cast<double>(st.value("searched", 1))
-                                 : 0)
+                     SharePercent(st.value("searched", 0) > 0
+                                      ? st.value("wins", 0) / static_cast<double>(st.value("searched", 1))
+                                      : 0)
                          .c_str(),
-                     st.value("shotsPlayed", 0L), done, levels.size(), took[j.level]);
-    }
+                     st.value("shotsPlayed", 0L), done, levels.size(), took[level]);
+    });
     RemoveDir(tmp);
+    if (!started) {
+        std::fprintf(stderr, "level-solver: cannot start a worker\n");
+        return 2;
+    }
     double total = std::chrono::duration<double>(Clock::now() - start).count();
 
     // Merge into the solutions file: levels not searched now keep their entry.
@@ -510,7 +428,7 @@ int Coordinate(const Settings& settings) {
         const Json& s = state[n];
         Json e;
         e["level"] = n;
-        e["name"] = LevelName(settings.sources, n);
+        e["name"] = leveltools::LevelSourceName(settings.sources, n);
         int searched = s.value("searched", 0), wins = s.value("wins", 0);
         e["oneShotShare"] = searched > 0 ? static_cast<double>(wins) / searched : 0.0;
         e["twoShotShare"] = s.value("twoShotShare", 0.0);
@@ -550,7 +468,8 @@ int Coordinate(const Settings& settings) {
             if (!e.contains("solution")) continue;
             char name[32];
             std::snprintf(name, sizeof name, "level%02d.script", n);
-            WriteText((fs::path(settings.scripts) / name).string(), ScriptText(n, e["solution"]));
+            WriteText((fs::path(settings.scripts) / name).string(),
+                      ScriptText(n, e["solution"], settings.pack));
         }
     }
     if (!settings.markdown.empty() && !WriteMarkdown(settings.markdown, Table(file["levels"]))) {
@@ -576,64 +495,39 @@ int Solver::Main(const std::vector<std::string>& args) {
     Settings s;
     int worker = 0;
     std::string result;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--jobs") {
-            if (!value(v) || !ParseInt(v, s.jobs) || s.jobs < 1) return Usage(), 2;
-        } else if (a == "--grid") {
-            if (!value(v) || !ParseFloat(v, s.search.gridStep) || s.search.gridStep < 0.02f ||
-                s.search.gridStep > 6)
-                return Usage(), 2;
-        } else if (a == "--waits") {
-            if (!value(v)) return Usage(), 2;
-            s.search.waits.clear();
-            for (const auto& p : Split(v, ',')) {
-                int w = 0;
-                if (!ParseInt(p, w) || w < 0) return Usage(), 2;
-                s.search.waits.push_back(w);
-            }
-            if (s.search.waits.empty()) return Usage(), 2;
-        } else if (a == "--two-shot") {
-            if (!value(v)) return Usage(), 2;
-            auto p = Split(v, ',');
-            if (p.size() != 2 || !ParseInt(p[0], s.search.twoShotFirsts) ||
-                !ParseInt(p[1], s.search.twoShotSeconds))
-                return Usage(), 2;
-        } else if (a == "--sources") {
-            if (!value(s.sources)) return Usage(), 2;
-        } else if (a == "--out") {
-            if (!value(s.out)) return Usage(), 2;
-        } else if (a == "--scripts") {
-            if (!value(s.scripts)) return Usage(), 2;
-        } else if (a == "--markdown") {
-            if (!value(s.markdown)) return Usage(), 2;
-        } else if (a == "--pack") {
-            if (!value(s.pack)) return Usage(), 2;
-        } else if (a == "--worker") {
-            if (!value(v) || !ParseInt(v, worker)) return Usage(), 2;
-        } else if (a == "--result") {
-            if (!value(result)) return Usage(), 2;
-        } else if (a == "--replay") {
-            int level = 0, wait = 0;
-            float x = 0, y = 0;
-            if (i + 4 >= args.size() || !ParseInt(args[i + 1], level) || !ParseFloat(args[i + 2], x) ||
-                !ParseFloat(args[i + 3], y) || !ParseInt(args[i + 4], wait))
-                return Usage(), 2;
-            return RunReplay(level, x, y, wait, s.pack);
-        } else if (a == "--help" || a == "-h") {
-            Usage();
-            return 0;
-        } else {
-            int n = 0;
-            if (!ParseInt(a, n) || n < 1) return Usage(), 2;
-            s.levels.push_back(n);
-        }
+    std::vector<std::string> replay;
+    std::vector<int> twoShot;
+    bool help = false;
+    leveltools::ToolArgs options;
+    options.Int("--jobs", s.jobs, 1, INT_MAX);
+    options.Float("--grid", s.search.gridStep, 0.02f, 6);
+    options.IntList("--waits", s.search.waits, 0, INT_MAX);
+    options.IntList("--two-shot", twoShot, INT_MIN, INT_MAX);
+    options.Text("--sources", s.sources);
+    options.Text("--out", s.out);
+    options.Text("--scripts", s.scripts);
+    options.Text("--markdown", s.markdown);
+    options.Text("--pack", s.pack);
+    options.Int("--worker", worker, INT_MIN, INT_MAX);
+    options.Text("--result", result);
+    options.Texts("--replay", 4, replay);
+    options.Flag("--help", help);
+    options.Flag("-h", help);
+    options.Levels(s.levels);
+    if (!options.Parse(args)) return Usage(), 2;
+    if (help) return Usage(), 0;
+    if (!twoShot.empty()) {
+        if (twoShot.size() != 2) return Usage(), 2;
+        s.search.twoShotFirsts = twoShot[0];
+        s.search.twoShotSeconds = twoShot[1];
+    }
+    if (!replay.empty()) {
+        int level = 0, wait = 0;
+        float x = 0, y = 0;
+        if (!ParseInt(replay[0], level) || !leveltools::ParseFloat(replay[1], x) ||
+            !leveltools::ParseFloat(replay[2], y) || !ParseInt(replay[3], wait))
+            return Usage(), 2;
+        return RunReplay(level, x, y, wait, s.pack);
     }
     if (worker > 0) return result.empty() ? 2 : RunWorker(worker, result, s.search, s.pack);
     return Coordinate(s);

@@ -4,7 +4,8 @@
 // process per level, and writes the solutions file and a markdown table.
 //
 //   level-solver [options] [LEVEL...]        all levels of the level file when none are given
-//     --jobs N            worker processes at once (default: the CPUs this process may use)
+//     --jobs N            worker processes at once (default: the CPUs this process may use,
+//                         leveltools::WorkerPool::UsableCpus)
 //     --grid STEP         drag grid step in world units (default 0.25)
 //     --waits A,B,...     frames waited before the press, drawn from on boards with sliders
 //     --two-shot F,S      two-shot estimate: F failing first shots, S second shots each (0,0: off)
@@ -31,8 +32,6 @@ namespace levelsolver {
 class Solver {
   public:
     static int Main(const std::vector<std::string>& args);
-    /// CPUs this process may run on (its affinity: taskset, cpusets), at least 1.
-    static int UsableCpus();
 };
 
 }  // namespace levelsolver

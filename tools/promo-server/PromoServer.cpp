@@ -246,12 +246,14 @@ void PromoServer::Install(httplib::Server& server, bool tls) {
         ++total_;
         if (req.path.rfind("/fault/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
         if (fault.kind == Fault::Kind::None) {
-            // Feeds and pages name the server's own address as {{SERVER}}: the port is chosen at start.
+            // Feeds and pages name the server's own address as {{SERVER}} (the scheme and host they
+            // were asked with) or {{HTTP_SERVER}} (its plain-HTTP address): the port is chosen at start.
             std::string ext = fs::path(req.path).extension().string();
             if (ext != ".xml" && ext != ".html" && ext != ".txt")
                 return httplib::Server::HandlerResponse::Unhandled;
             auto content = ReadContent(options_.contentDir, req.path);
-            if (!content || content->find("{{SERVER}}") == std::string::npos)
+            if (!content || (content->find("{{SERVER}}") == std::string::npos &&
+                             content->find("{{HTTP_SERVER}}") == std::string::npos))
                 return httplib::Server::HandlerResponse::Unhandled;
             // The Host header is the client's text: only a plain host[:port] is echoed into content.
             std::string host = req.get_header_value("Host");
@@ -263,6 +265,9 @@ void PromoServer::Install(httplib::Server& server, bool tls) {
             std::string base = std::string(tls ? "https://" : "http://") + host;
             for (size_t at; (at = content->find("{{SERVER}}")) != std::string::npos;)
                 content->replace(at, 10, base);
+            const std::string plain = httpUrl();
+            for (size_t at; (at = content->find("{{HTTP_SERVER}}")) != std::string::npos;)
+                content->replace(at, 15, plain);
             res.set_content(*content, ContentType(req.path));
             return httplib::Server::HandlerResponse::Handled;
         }

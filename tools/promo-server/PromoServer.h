@@ -48,7 +48,7 @@ struct PromoServerOptions {
     std::string bundlesDir;  ///< served under /bundles/ when not empty
     /// A folder of generated promo clips served under /videos/ (empty: none).
     std::string videoDir;
-    std::string outputDir;   ///< where uploads and the generated certificates go
+    std::string outputDir;  ///< where uploads and the generated certificates go
     std::string host = "127.0.0.1";
     int httpPort = 0;   ///< 0: a free port
     int httpsPort = 0;  ///< 0: a free port

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
             options.https = false;
         } else if (a == "--until-stdin-closes") {
             untilStdinCloses = true;
-        } else if (a == "--content" || a == "--bundles" || a == "--videos" || a == "--out" || a == "--settings" || a == "--fault" ||
-                   a == "--http-port" || a == "--https-port") {
+        } else if (a == "--content" || a == "--bundles" || a == "--videos" || a == "--out" ||
+                   a == "--settings" || a == "--fault" || a == "--http-port" || a == "--https-port") {
             const char* v = next();
             if (!v) return Usage((a + " needs a value").c_str());
             if (a == "--content") options.contentDir = v;

@@ -4,7 +4,10 @@
 // line (UTF-8, no line breaks inside):
 //
 //   game -> helper (stdin)
-//     {"cmd":"load","url":U,"x":X,"y":Y,"w":W,"h":H}   make the view (hidden) and load U
+//     {"cmd":"load","url":U,"x":X,"y":Y,"w":W,"h":H,"trust":F}
+//                                                     make the view (hidden) and load U; F, when
+//                                                     given, is a PEM file of authorities trusted
+//                                                     besides the system's
 //     {"cmd":"show","x":X,"y":Y,"w":W,"h":H}           show it over the game window (geometry optional)
 //     {"cmd":"close"}                                 close the view
 //     {"cmd":"decide","id":N,"url":U|null}            answer to a "navigate" event
@@ -19,8 +22,10 @@
 // target=_blank windows) waits for the game's answer: the decision is kept and answered later,
 // so the GTK loop never blocks. A null answer ignores the navigation; the same address goes on;
 // another address is loaded instead (without asking again). Only http, https and about:blank
-// are ever loaded. New windows are never opened: their address is offered, and loaded in this
-// view when the answer allows it. Downloads and permission requests are refused.
+// are ever loaded. A server certificate that the system does not trust is accepted only when it
+// verifies against the "trust" authorities (the game's own extra authority setting, used by the
+// local promotion server), for that host. New windows are never opened: their address is offered, and loaded
+// in this view when the answer allows it. Downloads and permission requests are refused.
 //
 // The process keeps no state on disk (ephemeral web context) and renders without hardware
 // acceleration. The pipes are moved off fds 0 and 1 onto close-on-exec descriptors, so WebKit's
@@ -51,6 +56,8 @@ std::map<long, WebKitPolicyDecision*> g_pending;
 long g_nextId = 1;
 std::string g_approved;  // an address the game already answered with: loaded without asking again
 std::string g_inBuffer;
+std::string g_trustFile;     // extra authorities (PEM), or empty
+std::string g_allowedHosts;  // "|host|" for each host whose certificate was accepted
 
 void Send(const json& message) {
     std::string line = message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
@@ -69,7 +76,9 @@ void Send(const json& message) {
 }
 
 bool IsLoadable(const std::string& url) {
-    auto starts = [&](const char* prefix) { return g_ascii_strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0; };
+    auto starts = [&](const char* prefix) {
+        return g_ascii_strncasecmp(url.c_str(), prefix, strlen(prefix)) == 0;
+    };
     return starts("https://") || starts("http://") || url == "about:blank";
 }
 
@@ -91,8 +100,10 @@ void CloseView(const char* by) {
     Send({{"event", "closed"}, {"by", by}});
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;  // responses: WebKit's default
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -171,6 +182,34 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     return FALSE;
 }
 
+// A certificate the system does not trust: accepted for its host when it verifies against one of
+// the extra authorities, then the page is loaded again (it was answered already). Anything else
+// gets WebKit's error page.
+gboolean OnTlsError(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                    GTlsCertificateFlags, gpointer) {
+    if (g_trustFile.empty() || !failingUri || !certificate) return FALSE;
+    GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return FALSE;
+    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    const int port = g_uri_get_port(uri);
+    g_uri_unref(uri);
+    if (host.empty() || g_allowedHosts.find("|" + host + "|") != std::string::npos) return FALSE;  // no loops
+    GList* authorities = g_tls_certificate_list_new_from_file(g_trustFile.c_str(), nullptr);
+    GSocketConnectable* identity =
+        g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+    bool trusted = false;
+    for (GList* a = authorities; a && !trusted; a = a->next)
+        trusted = g_tls_certificate_verify(certificate, identity, G_TLS_CERTIFICATE(a->data)) == 0;
+    g_object_unref(identity);
+    g_list_free_full(authorities, g_object_unref);
+    if (!trusted) return FALSE;
+    g_allowedHosts += "|" + host + "|";
+    webkit_web_context_allow_tls_certificate_for_host(g_context, certificate, host.c_str());
+    g_approved = failingUri;
+    webkit_web_view_load_uri(view, failingUri);
+    return TRUE;
+}
+
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) {
     CloseView("user");
     return TRUE;  // CloseView destroyed it
@@ -205,13 +244,15 @@ void EnsureView() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    g_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", g_context, "settings", settings, nullptr));
+    g_view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", g_context, "settings", settings, nullptr));
     g_object_unref(settings);
     g_signal_connect(g_view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(g_view, "create", G_CALLBACK(OnCreate), nullptr);
     g_signal_connect(g_view, "permission-request", G_CALLBACK(OnPermission), nullptr);
     g_signal_connect(g_view, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
     g_signal_connect(g_view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+    g_signal_connect(g_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsError), nullptr);
     gtk_container_add(GTK_CONTAINER(g_window), GTK_WIDGET(g_view));
     gtk_widget_show(GTK_WIDGET(g_view));  // the window itself stays hidden until "show"
 }
@@ -227,9 +268,11 @@ void Handle(const std::string& line) {
         if (!cmd.contains("url") || !cmd["url"].is_string()) return;
         const std::string url = cmd["url"].get<std::string>();
         if (!IsLoadable(url)) {
-            Send({{"event", "load-failed"}, {"url", url}, {"message", "only http and https pages are shown"}});
+            Send(
+                {{"event", "load-failed"}, {"url", url}, {"message", "only http and https pages are shown"}});
             return;
         }
+        if (cmd.contains("trust") && cmd["trust"].is_string()) g_trustFile = cmd["trust"].get<std::string>();
         EnsureView();
         Place(cmd);
         DropPending();
@@ -243,7 +286,8 @@ void Handle(const std::string& line) {
     } else if (name == "close") {
         CloseView("request");
     } else if (name == "decide") {
-        if (cmd.contains("id") && cmd["id"].is_number_integer()) Decide(cmd["id"].get<long>(), cmd.value("url", json()));
+        if (cmd.contains("id") && cmd["id"].is_number_integer())
+            Decide(cmd["id"].get<long>(), cmd.value("url", json()));
     } else if (name == "quit") {
         gtk_main_quit();
     }

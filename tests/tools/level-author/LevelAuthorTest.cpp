@@ -116,15 +116,6 @@ TEST(LevelSourceTest, RefusesBrokenSourcesWithTheLine) {
     }
 }
 
-TEST(LevelSourceTest, LevelNumbersComeFromTheFileName) {
-    struct Case {
-        const char* name;
-        int number;
-    } cases[] = {{"level07.txt", 7}, {"level60.txt", 60}, {"level.txt", 0},
-                 {"level7.json", 0}, {"levels3.txt", 0},  {"Level3.txt", 0}};
-    for (const auto& c : cases) EXPECT_EQ(LevelSource::NumberFromFileName(c.name), c.number) << c.name;
-}
-
 TEST(AuthoringSceneTest, AnOddBoardIsCentredAndPiecesTurnWithIt) {
     std::vector<std::string> errors;
     auto level = Parse(std::string("grid-rotation: 90\nobstacle: left 1.5 1.5 30\n") + kBoard, errors);

@@ -1,18 +1,16 @@
-// The solver's light boards against the full game: the same gestures end the same way, stopping a
-// shot early never changes its outcome, and the worker count follows the process's CPUs.
+// The solver's light boards against the full game: the same gestures end the same way, and stopping a
+// shot early never changes its outcome.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "engine/Resources.h"
+#include "game/JsonSet_.h"
 #include "support/TempDir.h"
 #include "tools/level-solver/LevelRun.h"
 #include "tools/level-solver/ShotSim.h"
-#include "tools/level-solver/Solver.h"
 
 namespace {
 
@@ -22,12 +20,11 @@ using levelsolver::ScreenMap;
 using levelsolver::ShotSim;
 
 nlohmann::ordered_json RecordOf(int level) {
-    auto text = engine::Resources::LoadText("Json/save");
-    EXPECT_TRUE(text.has_value());
-    auto root = nlohmann::ordered_json::parse(text ? *text : std::string("{}"), nullptr, false);
     const std::string key = "Level" + std::to_string(level);
+    nlohmann::ordered_json record;
+    EXPECT_EQ(JsonSet_::ReadRecord(key, record), "");
     nlohmann::ordered_json one = nlohmann::ordered_json::object();
-    if (root.is_object() && root.contains(key)) one[key] = root[key];
+    one[key] = std::move(record);
     return one;
 }
 
@@ -93,20 +90,6 @@ TEST(ShotSim, StoppingEarlyKeepsEveryOutcome) {
         EXPECT_GT(wins, 0) << "level " << level;
         EXPECT_LT(early.framesSimulated(), full.framesSimulated()) << "level " << level;
     }
-}
-
-TEST(Solver, WorkersFollowTheProcessesCpus) {
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    int first = 0;
-    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    EXPECT_EQ(levelsolver::Solver::UsableCpus(), 1);
-    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
-    EXPECT_EQ(levelsolver::Solver::UsableCpus(), CPU_COUNT(&saved));
 }
 
 }  // namespace
