@@ -68,7 +68,7 @@ clang-test: deps
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS   ?=
 FUZZ_TARGETS := fuzz_level_file fuzz_level_record fuzz_prefs fuzz_settings fuzz_input_script \
-                fuzz_analytics_outbox fuzz_url_guard fuzz_level_sources
+                fuzz_analytics_outbox fuzz_url_guard fuzz_level_sources fuzz_video_file
 
 fuzz-build: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_FUZZ=ON
