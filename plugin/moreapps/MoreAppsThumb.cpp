@@ -184,7 +184,8 @@ std::string RemoveAll(std::string text, const std::string& what) {
 class ThumbSide : public engine::Behaviour {
   public:
     float fraction = 0;
-    void LateUpdate() override { Apply(); }
+    // Before LateUpdate: what lays out beside the thumbnail there sees its new side.
+    void Update() override { Apply(); }
     void Apply() {
         auto* rect = GetComponent<engine::RectTransform>();
         if (!rect) return;
