@@ -32,6 +32,7 @@
 #include "game/scenes/GameScenes.h"
 #include "plugin/PluginManager.h"
 #include "plugin/moreapps/MoreAppsThumb.h"
+#include "sdk/android/BrowserWindowFollow.h"
 
 namespace app {
 
@@ -144,6 +145,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
                               options.headless, &why)) {
                 engine::Display* d = engine.AddSystem(std::move(display));
                 engine.AddSystem(std::make_unique<engine::RenderSystem>(*d));
+                // A page of the in-app browser sits in a window of its own over this one.
+                if (!options.headless) engine.AddSystem(std::make_unique<sdk::android::BrowserWindowFollow>());
             } else if (options.headless) {
                 engine::Debug::LogError("Offscreen rendering is not available: " + why);
             }

@@ -122,6 +122,8 @@ bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> cal
         // Set before the load goes out: the first navigation of the page is answered by it.
         callback_ = std::move(callback);
         if (pid_ <= 0 && !Spawn()) return false;
+        viewOpen_ = true;
+        if (where) placed_ = where;
     }
     json cmd = Place({{"cmd", "load"}, {"url", url}}, where);
     // The page is fetched by the helper: it trusts the same extra authority as the web layer.
@@ -131,10 +133,28 @@ bool DesktopWebView::Load(const std::string& url, std::shared_ptr<JavaProxy> cal
 }
 
 void DesktopWebView::Show(std::optional<Geometry> where) {
+    if (where) {
+        std::lock_guard lock(mutex_);
+        placed_ = where;
+    }
     Send(Dump(Place({{"cmd", "show"}}, where)));
 }
 
+void DesktopWebView::Follow(std::optional<Geometry> where) {
+    if (!where) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!viewOpen_ || pid_ <= 0 || placed_ == where) return;
+        placed_ = where;
+    }
+    Send(Dump(Place({{"cmd", "place"}}, where)));
+}
+
 void DesktopWebView::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        viewOpen_ = false;
+    }
     Send(Dump({{"cmd", "close"}}));
 }
 

@@ -36,6 +36,7 @@ class DesktopWebView {
     /// Where the view sits on the screen: the game window's client area, in screen pixels.
     struct Geometry {
         int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const Geometry&) const = default;
     };
 
     /// A line longer than this from the helper is dropped.
@@ -60,6 +61,9 @@ class DesktopWebView {
     bool Load(const std::string& url, std::shared_ptr<JavaProxy> callback, std::optional<Geometry> where);
     /// Shows the loaded view over the game window.
     void Show(std::optional<Geometry> where);
+    /// Moves a loaded or shown view to where the game window is now (it moved or changed size);
+    /// nothing when the view is already there, none is open or no place is known.
+    void Follow(std::optional<Geometry> where);
     /// Closes the view; the helper stays for the next Load.
     void Close();
     void Shutdown();
@@ -88,6 +92,8 @@ class DesktopWebView {
     std::shared_ptr<JavaProxy> callback_;
     int answered_ = 0;
     bool shutdown_ = false;
+    bool viewOpen_ = false;             // loaded since the last Close
+    std::optional<Geometry> placed_;    // where the view was last put
 };
 
 }  // namespace sdk::android

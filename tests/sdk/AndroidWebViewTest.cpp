@@ -269,6 +269,36 @@ TEST(Threads, ADeadHelperIsReplacedByTheNextLoad) {
     EXPECT_EQ(rig.ReceivedCmd("load")[1]["url"], "https://promo.example/two");
 }
 
+TEST(Threads, TheViewFollowsTheGameWindowWhileAPageIsOpen) {
+    BrowserRig rig("");
+    rig.UseScript(rig.Echoing(""));
+    rig.Load("https://promo.example/one", std::make_shared<RedirectRecorder>(Same));
+    auto view = rig.plugin->webView();
+    ASSERT_NE(view, nullptr);
+    using G = DesktopWebView::Geometry;
+    const G moved{40, 30, 540, 960}, resized{40, 30, 1280, 720}, later{0, 0, 800, 700};
+    view->Follow(moved);
+    view->Follow(moved);  // already there
+    view->Follow(std::nullopt);  // no window known
+    rig.instance.Call<void>("displayWebView");
+    view->Follow(resized);
+    ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("place").size() == 2; }));
+    // Closed: nothing to move until the next page, which is placed by its load.
+    rig.instance.Call<void>("closeWebView");
+    view->Follow(later);
+    rig.Load("https://promo.example/two", std::make_shared<RedirectRecorder>(Same));
+    ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("load").size() == 2; }));
+    auto place = rig.ReceivedCmd("place");
+    ASSERT_EQ(place.size(), 2u);
+    EXPECT_EQ(place[0], (json{{"cmd", "place"}, {"x", 40}, {"y", 30}, {"w", 540}, {"h", 960}}));
+    EXPECT_EQ(place[1], (json{{"cmd", "place"}, {"x", 40}, {"y", 30}, {"w", 1280}, {"h", 720}}));
+    view->Follow(later);
+    view->Follow(resized);
+    rig.instance.Call<void>("closeWebView");
+    ASSERT_TRUE(BrowserRig::Eventually([&] { return rig.ReceivedCmd("close").size() == 2; }));
+    EXPECT_EQ(rig.ReceivedCmd("place").size(), 4u) << "the new page follows too";
+}
+
 TEST(Threads, AHelperThatStopsReadingNeverBlocksTheCallerAndIsEndedAtShutdown) {
     testsupport::LogCapture log;  // outlives the rig, whose threads log until it is gone
     BrowserRig rig;

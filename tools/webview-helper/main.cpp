@@ -9,6 +9,7 @@
 //                                                     given, is a PEM file of authorities trusted
 //                                                     besides the system's
 //     {"cmd":"show","x":X,"y":Y,"w":W,"h":H}           show it over the game window (geometry optional)
+//     {"cmd":"place","x":X,"y":Y,"w":W,"h":H}          move it to the game window's new place, as it is
 //     {"cmd":"close"}                                 close the view
 //     {"cmd":"decide","id":N,"url":U|null}            answer to a "navigate" event
 //     {"cmd":"quit"}                                  end (so do stdin's end and SIGTERM)
@@ -283,6 +284,8 @@ void Handle(const std::string& line) {
         Place(cmd);
         gtk_widget_show(g_window);
         gtk_window_present(GTK_WINDOW(g_window));
+    } else if (name == "place") {
+        Place(cmd);
     } else if (name == "close") {
         CloseView("request");
     } else if (name == "decide") {
