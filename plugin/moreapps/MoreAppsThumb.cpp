@@ -163,6 +163,23 @@ std::string RemoveAll(std::string text, const std::string& what) {
     return out;
 }
 
+// Keeps the thumbnail a square whose side is a fraction of the screen height in pixels while the
+// window changes size: the canvas's units per pixel change with the window, so a side set once
+// in canvas units would drift from the fraction.
+class ThumbSide : public engine::Behaviour {
+  public:
+    float fraction = 0;
+    // Before LateUpdate: what lays out beside the thumbnail there sees its new side.
+    void Update() override { Apply(); }
+    void Apply() {
+        auto* rect = GetComponent<engine::RectTransform>();
+        if (!rect) return;
+        const float side = fraction * static_cast<float>(engine::Screen::height());
+        const float perUnit = rect->canvasScale();
+        rect->SetSizeDelta(engine::Vec2{side, side} / (perUnit > 0 ? perUnit : 1));
+    }
+};
+
 }  // namespace
 
 BottomStripGeometry BottomStripGeometry::ForScreenWidth(int W) {
@@ -622,9 +639,10 @@ void MoreAppsThumb::DisplayThumb() {
     }
     rect->SetAnchoredPosition({0, 0});
     // The side is a fraction of the screen height in pixels; the canvas lays out in its own units.
-    const float side = current->scale * static_cast<float>(engine::Screen::height());
-    const float perUnit = rect->canvasScale();
-    rect->SetSizeDelta(engine::Vec2{side, side} / (perUnit > 0 ? perUnit : 1));
+    auto* side = rect->gameObject()->GetComponent<ThumbSide>();
+    if (!side) side = rect->gameObject()->AddComponent<ThumbSide>();
+    side->fraction = current->scale;
+    side->Apply();
 }
 
 void MoreAppsThumb::OpenWebView() {

@@ -306,6 +306,76 @@ TEST_F(PlayFramingTest, TheLevelsFramingStaysWhereTheBoardFitsAndShrinksWhereItD
     }
 }
 
+// The promo video panel at the top of the home screen and the more-apps corner thumbnail beside
+// it, a square of a fifth of the window's height (the feed's scale): on windows taller than the
+// design the thumbnail reaches towards the centre, and the panel must make room, also when the
+// window changes while the screen is up.
+class HomeTopRowTest : public testsupport::ShellFixture {
+  protected:
+    // A stand-in for the thumbnail as the more-apps display builds it: the home canvas's last
+    // child, flush in the top-right corner.
+    engine::RectTransform* Thumbnail() {
+        GameObject* canvas = GameObject::Find("Home Canvas");
+        EXPECT_NE(canvas, nullptr);
+        if (!canvas) return nullptr;
+        engine::RectTransform* rect = engine::RectTransform::Create("MoreApps", canvas->transform());
+        rect->SetAnchors({1, 1}, {1, 1});
+        rect->SetPivot({1, 1});
+        rect->SetAnchoredPosition({0, 0});
+        return rect;
+    }
+    void SizeThumbnail(engine::RectTransform* thumb) {
+        const float side = 0.2f * static_cast<float>(engine::Screen::height()) / thumb->canvasScale();
+        thumb->SetSizeDelta({side, side});
+    }
+    void ExpectClear(const std::string& where) {
+        engine::Canvas::ForceUpdateCanvases();
+        Rect panel = GameObject::Find("Home Canvas/PromoVideo")->GetComponent<engine::RectTransform>()->screenRect();
+        Rect thumb = GameObject::Find("Home Canvas/MoreApps")->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_LE(OverlapArea(panel, thumb), 1.f) << where << ": the panel runs under the thumbnail";
+        EXPECT_GE(panel.width, 0.3f * 300 * GameObject::Find("Home Canvas/PromoVideo")
+                                               ->GetComponent<engine::RectTransform>()
+                                               ->canvasScale())
+            << where << ": the panel shrank to nothing";
+        EXPECT_GE(panel.y + panel.height, static_cast<float>(engine::Screen::height()) - 100) << where;
+        // Right of the settings row's rate-us button.
+        GameObject* rate = GameObject::Find("RateUsButton");
+        ASSERT_NE(rate, nullptr);
+        engine::Camera* cam = engine::Camera::main();
+        auto* disc = rate->GetComponent<engine::CircleCollider2D>();
+        ASSERT_NE(disc, nullptr);
+        const float rateRight = cam->WorldToScreenPoint(rate->transform()->position()).x +
+                                disc->radius() * rate->transform()->lossyScale().x / cam->WorldUnitsPerPixel();
+        EXPECT_GE(panel.x, rateRight - 1) << where << ": the panel runs under the settings row";
+    }
+};
+
+TEST_F(HomeTopRowTest, ThePromoPanelKeepsClearOfTheCornerThumbnail) {
+    struct Case {
+        int width, height;
+    };
+    // The design's shape, phones taller than it, landscape and a tablet.
+    const Case windows[] = {{540, 960}, {540, 1200}, {1080, 2400}, {540, 1300}, {1280, 720}, {2048, 1536}};
+    for (const Case& c : windows) {
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
+        Start("HomeScene", c.width, c.height);
+        engine::RectTransform* thumb = Thumbnail();
+        ASSERT_NE(thumb, nullptr);
+        SizeThumbnail(thumb);
+        Frame();
+        ExpectClear(where);
+    }
+    // The window changes while the home screen is up.
+    Start("HomeScene", 1280, 720);
+    engine::RectTransform* thumb = Thumbnail();
+    for (const Case& c : {Case{540, 960}, Case{540, 1200}, Case{1280, 720}, Case{1080, 2400}}) {
+        engine::Screen::SetSize(c.width, c.height);
+        SizeThumbnail(thumb);
+        Frame();
+        ExpectClear("resized to " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,
                          ::testing::Values(Window{540, 960, false}, Window{1080, 1920, false},
                                            Window{1280, 720, false}, Window{2048, 1536, false},

@@ -249,6 +249,25 @@ TEST_F(MoreAppsDisplayTest, OnASmallerScreenTheSideIsStillTheFractionInPixels) {
     }
 }
 
+TEST_F(MoreAppsDisplayTest, TheSideFollowsTheWindowWhenItIsResized) {
+    // Shown at 540 x 960, then the window changes: the side stays the fraction of the new height,
+    // in the same corner. A window taller than the design changes the canvas's units per pixel.
+    SetFeed("<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html") + "</LOAD>");
+    Start(540, 960);
+    ASSERT_TRUE(UntilShown());
+    for (auto [w, h] : {std::pair{540, 1200}, std::pair{1280, 720}, std::pair{1080, 2400}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::SetSize(w, h);
+        Frame();
+        engine::Canvas::ForceUpdateCanvases();
+        engine::Rect r = ButtonRect()->screenRect();
+        EXPECT_NEAR(r.width, 0.2f * static_cast<float>(h), 0.5f);
+        EXPECT_NEAR(r.height, 0.2f * static_cast<float>(h), 0.5f);
+        EXPECT_NEAR(r.x + r.width, static_cast<float>(w), 0.5f);
+        EXPECT_NEAR(r.y + r.height, static_cast<float>(h), 0.5f);
+    }
+}
+
 TEST_F(MoreAppsDisplayTest, NewlyBuiltButtonWithAnUnknownCornerSitsInTheMiddle) {
     SetFeed("<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html", "centre") + "</LOAD>");
     Start();
