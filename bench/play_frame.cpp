@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "bench/FrameBench.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/diag/DiagnosticsOverlay.h"
@@ -108,24 +109,16 @@ void Run(benchmark::State& state, bool rendered, bool overlay = false) {
         return;
     }
     for (int i = 0; i < 120; ++i) play.Step();  // first shot under way, trail grown
-    std::vector<double> ms;
+    benchsupport::FrameTimes frames;
     double speed = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        play.Step();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        frames.Time([&] { play.Step(); });
         speed += play.BallSpeed();
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](int percent) {
-        return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
-    };
-    state.counters["p50_ms"] = at(50);
-    state.counters["p99_ms"] = at(99);
-    if (!rendered && !ms.empty()) g_simulationP99.push_back(at(99));
+    frames.Report(state);
+    if (!rendered && !frames.empty()) g_simulationP99.push_back(frames.Percentile(99));
     state.counters["shots"] = play.shots();
-    state.counters["mean_ball_speed"] = ms.empty() ? 0 : speed / ms.size();
+    state.counters["mean_ball_speed"] = frames.empty() ? 0 : speed / frames.count();
 }
 
 void BM_SimulationFrame(benchmark::State& state) {
@@ -156,17 +149,10 @@ BENCHMARK(BM_OverlayOffHooks);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Never a window or a sound device.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    if (!g_simulationP99.empty()) {
+    return benchsupport::RunHeadless(argc, argv, [] {
+        if (g_simulationP99.empty()) return;
         std::sort(g_simulationP99.begin(), g_simulationP99.end());
         std::printf("RATIO simulation frame p99 (median of %zu runs): %.4f ms (goal: keep within 0.08 ms)\n",
                     g_simulationP99.size(), g_simulationP99[g_simulationP99.size() / 2]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

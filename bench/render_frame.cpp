@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/FrameBench.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -269,15 +270,9 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 60; ++i) scene.Step();  // trail and burst in their steady state
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        scene.Step();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    benchsupport::FrameTimes frames;
+    for (auto _ : state) frames.Time([&] { scene.Step(); });
+    state.counters["p99_ms"] = frames.Percentile(99);
     state.counters["tiles"] = scene.tiles;
     state.counters["trail_points"] = scene.trail->positionCount();
     state.counters["particles"] = scene.sparks->particleCount();

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/FrameBench.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/input/Screen.h"
@@ -117,7 +118,7 @@ void RunFrames(benchmark::State& state, bool withVideo) {
         return;
     }
     long shown = 0;
-    std::vector<double> ms;
+    benchsupport::FrameTimes frames;
     {
         engine::Engine engine;
         engine::InstallInputAndUI(engine);
@@ -143,16 +144,14 @@ void RunFrames(benchmark::State& state, bool withVideo) {
         }
         engine::Graphics g(renderer);
         engine::UIRenderer* ui = engine.GetSystem<engine::UIRenderer>();
-        auto next = std::chrono::steady_clock::now();
+        benchsupport::RealTimePacer pacer;
         for (auto _ : state) {
-            auto t0 = std::chrono::steady_clock::now();
-            engine.Frame(1.f / 60.f);
-            // The upload happens when the picture is drawn: a canvas pass with only the raw image.
-            ui->DrawCanvases(g);
-            auto t1 = std::chrono::steady_clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
+            frames.Time([&] {
+                engine.Frame(1.f / 60.f);
+                // The upload happens when the picture is drawn: a canvas pass with only the raw image.
+                ui->DrawCanvases(g);
+            });
+            pacer.Wait();
         }
         shown = player ? player->framesShown() : 0;
         engine.Shutdown();
@@ -160,15 +159,12 @@ void RunFrames(benchmark::State& state, bool withVideo) {
     engine::Graphics::ReleaseRenderer(renderer);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](int percent) { return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)]; };
-    state.counters["p50_ms"] = at(50);
-    state.counters["p99_ms"] = at(99);
-    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    frames.Report(state, true);
     state.counters["shown"] = static_cast<double>(shown);
     if (withVideo)
-        std::printf("RATIO main-thread frame while a 360x360 clip plays, p99: %.3f ms (goal: well inside 16.7 ms)\n",
-                    at(99));
+        std::printf(
+            "RATIO main-thread frame while a 360x360 clip plays, p99: %.3f ms (goal: well inside 16.7 ms)\n",
+            frames.Percentile(99));
 }
 
 void BM_MainThreadFrameWithVideo(benchmark::State& state) {
@@ -184,11 +180,5 @@ BENCHMARK(BM_MainThreadFrameWithoutVideo)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunHeadless(argc, argv);
 }

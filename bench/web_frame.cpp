@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "bench/FrameBench.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/net/WebRequest.h"
@@ -98,31 +99,21 @@ void Run(benchmark::State& state, bool withWeb) {
 
     // The scene's first frames (Start of every component) are not what is measured here.
     for (int i = 0; i < 5; ++i) session.engine().Frame(1.f / 60.f);
-    auto frameStart = std::chrono::steady_clock::now();
-    std::vector<double> ms;
+    benchsupport::RealTimePacer pacer;
+    benchsupport::FrameTimes frames;
     for (auto _ : state) {
         refill();
-        auto t0 = std::chrono::steady_clock::now();
-        session.engine().Frame(1.f / 60.f);
-        auto t1 = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        if (std::getenv("WEB_FRAME_LOG") && ms.back() > 2.0) {
+        const double ms = frames.Time([&] { session.engine().Frame(1.f / 60.f); });
+        if (std::getenv("WEB_FRAME_LOG") && ms > 2.0) {
             int finished = 0;
             for (auto& r : inFlight) finished += r.isDone();
-            std::fprintf(stderr, "frame %zu: %.2f ms, %d transfers finished in it\n", ms.size(), ms.back(),
+            std::fprintf(stderr, "frame %zu: %.2f ms, %d transfers finished in it\n", frames.count(), ms,
                          finished);
         }
-        frameStart += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(frameStart);
+        pacer.Wait();
     }
     inFlight.clear();
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](int percent) {
-        return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * percent / 100)];
-    };
-    state.counters["p50_ms"] = at(50);
-    state.counters["p99_ms"] = at(99);
-    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    frames.Report(state, true);
     state.counters["done"] = done;
 }
 
@@ -178,11 +169,5 @@ BENCHMARK(BM_FrameWithoutWeb)->Unit(benchmark::kMillisecond)->Iterations(300)->R
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunHeadless(argc, argv);
 }

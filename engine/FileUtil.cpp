@@ -233,6 +233,19 @@ bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes, s
     return true;
 }
 
+std::string HashedName(std::string_view text) {
+    // FNV-1a's xor and multiply over the bytes, from this tree's own starting value rather than
+    // the published offset basis: the names of files already cached on devices depend on it.
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
 bool EnsureDirectory(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;

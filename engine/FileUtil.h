@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -55,6 +56,12 @@ inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
 /// `maxBytes`. False when it cannot be read (`out` is then empty, `error` says why).
 bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes = kDefaultReadLimit,
               std::string* error = nullptr);
+
+/// A file-name-safe stand-in for outside text (an address, a downloaded file's bytes): 16
+/// lowercase hex digits of a 64-bit hash of `text`. Equal texts give equal names on every run,
+/// build and machine, so a cache finds its files again after an update; the name never holds a
+/// separator, a dot or anything else the text held.
+std::string HashedName(std::string_view text);
 
 /// Creates the folder and any missing parents. True when it exists as a folder afterwards.
 bool EnsureDirectory(const std::string& path);

@@ -71,15 +71,6 @@ bool IsWebAddress(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // Keeps the newest kMaxCachedClips clips of the cache folder (a write in progress, a hidden
 // temporary, is left alone).
 void PruneCache(const fs::path& folder, const fs::path& keep) {
@@ -184,9 +175,7 @@ std::string VideoPlayer::CacheFileName(const std::string& url) {
         for (const char* known : {".webm", ".mp4", ".mkv", ".mov", ".m4v"})
             if (e == known) ext = e;
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(url)));
-    return std::string("clip-") + hex + ext;
+    return "clip-" + HashedName(url) + ext;
 }
 
 void VideoPlayer::SetUrl(std::string url) {

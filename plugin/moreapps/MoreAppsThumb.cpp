@@ -105,15 +105,6 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // An attribute's text, or nothing when the element lacks it.
 std::optional<std::string> Attribute(const pugi::xml_node& node, const char* name) {
     pugi::xml_attribute a = node.attribute(name);
@@ -128,12 +119,6 @@ bool Online() {
 int ActiveBuildIndex() {
     engine::Engine* eng = engine::Engine::CurrentOrNull();
     return eng && eng->activeScene() ? eng->activeScene()->buildIndex() : -1;
-}
-
-std::string Hex(std::uint64_t v) {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(v));
-    return hex;
 }
 
 // A picture the renderer can show: a PNG of sane dimensions (a hostile server could announce a
@@ -474,7 +459,7 @@ std::string MoreAppsThumb::SafeFileName(const std::string& url) {
     bool plain = !segment.empty() && segment.size() <= kMaxFileNameLength && segment.front() != '.' &&
                  std::all_of(segment.begin(), segment.end(), IsNameChar);
     if (plain) return segment;
-    std::string name = "img-" + Hex(Fnv1a(segment));
+    std::string name = "img-" + engine::HashedName(segment);
     // Keep a plain extension so the picture's kind still shows: "a b.png?x" gives none, "a b.png" ".png".
     if (size_t dot = segment.rfind('.'); dot != std::string::npos) {
         std::string ext = segment.substr(dot + 1);
@@ -594,7 +579,7 @@ engine::Routine MoreAppsThumb::DownloadSprite(XmlContent xmlContent) {
     // so a changed picture never meets an older texture of the same name. It is not a cache: every
     // display downloads the picture again.
     const std::string folder = localMoreAppsPath + "/CornerThumbs";
-    const std::string file = folder + "/" + Hex(Fnv1a(*got.body)) + ".png";
+    const std::string file = folder + "/" + engine::HashedName(*got.body) + ".png";
     std::error_code ec;
     if (!(fs::is_regular_file(file, ec) && fs::file_size(file, ec) == got.body->size())) {
         if (!engine::EnsureDirectory(folder)) {

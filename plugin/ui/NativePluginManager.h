@@ -1,36 +1,10 @@
 #pragma once
-// Holder of the native plug-in's Java class and instance for the dialog side. (The in-app browser
-// keeps its own pair; the two never share handles.)
-//
-// Both handles are made on first use and kept for the run; every app start forgets them, so the
-// first native call of each run sets "mainActivity" once and asks for the instance once.
-// Main thread only. Errors from the Java side (JavaException) reach the caller; a failed first use
-// keeps nothing, so the next call tries again.
-#include <optional>
-#include <string>
-
-#include "sdk/android/JavaClass.h"
-#include "sdk/android/JavaObject.h"
+// Holder of the native plug-in's Java class and instance for the dialog side; the in-app browser
+// keeps its own pair. The rules of both are in plugin/NativePluginHolder.h. Main thread only.
+#include "plugin/NativePluginHolder.h"
 
 namespace OrvoPlugin::UI {
 
-class NativePluginManager {
-  public:
-    static inline const std::string packageName = "com.orvo.bridge";
-    static inline const std::string pluginName = "com.orvo.bridge.OrvoPlugin";
-
-    /// The class "com.orvo.bridge.OrvoPlugin"; on first use its static "mainActivity" is set to
-    /// the engine's current activity.
-    static const sdk::android::JavaClass& PluginClass();
-    /// The plug-in instance, from the class's static "getInstance" on first use.
-    static const sdk::android::JavaObject& PluginInstance();
-
-    /// Forgets both handles (run at every app start).
-    static void Reset();
-
-  private:
-    static std::optional<sdk::android::JavaClass> _pluginClass;
-    static sdk::android::JavaObject _pluginInstance;
-};
+class NativePluginManager : public NativePluginHolder<NativePluginManager> {};
 
 }  // namespace OrvoPlugin::UI

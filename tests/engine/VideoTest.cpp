@@ -35,6 +35,7 @@ extern "C" {
 #include "engine/video/RenderTexture.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
+#include "support/FramesUntil.h"
 #include "support/LocalServer.h"
 #include "support/TempDir.h"
 #include "support/VideoClips.h"
@@ -198,6 +199,8 @@ TEST(VideoCache, FileNamesAreHashesWithAKnownExtension) {
         EXPECT_EQ(name, VideoPlayer::CacheFileName(c.url));
     }
     EXPECT_NE(VideoPlayer::CacheFileName("https://a/x.webm"), VideoPlayer::CacheFileName("https://b/x.webm"));
+    // The name of a clip already cached on a device must not change with an update.
+    EXPECT_EQ(VideoPlayer::CacheFileName("https://host/clips/a.webm"), "clip-06ccb47aa0105005.webm");
 }
 
 // An engine and a data folder; players live on objects of their own.
@@ -220,15 +223,7 @@ class VideoPlayerTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine.Frame(1.f / 60.f);
     }
     /// Frames until the condition holds (a limit of 30 s of real time, not a timing check).
-    bool FramesUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool FramesUntil(const std::function<bool()>& done) { return testsupport::FramesUntil(engine, done); }
 
     Engine engine;
     testsupport::TempDir dir;
@@ -487,11 +482,7 @@ TEST(Threads, VideoPlayerHandsPicturesOverUntilItGoes) {
     player->isLooping = true;
     player->SetFilePath(clip.string());
     player->Play();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (texture->frameCount() < 30 && std::chrono::steady_clock::now() < end) {
-        engine.Frame(1.f / 60.f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::FramesUntil(engine, [&] { return texture->frameCount() >= 30; });
     EXPECT_GE(texture->frameCount(), 30u);
     Object::Destroy(go);
     engine.Frame(1.f / 60.f);

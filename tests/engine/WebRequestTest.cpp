@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "support/FramesUntil.h"
 #include "support/TempDir.h"
 #include "tools/promo-server/Certificates.h"
 #include "tools/promo-server/PromoServer.h"
@@ -53,13 +54,7 @@ class WebRequestTest : public ::testing::Test {
 
     /// Steps frames until the request is done (a safety limit, not a timing check).
     bool Finish(const WebRequest& r) {
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (!r.isDone()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine.Frame(1.f / 60.f);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return testsupport::FramesUntil(engine, [&r] { return r.isDone(); });
     }
     std::string Http(const std::string& path) const { return server->httpUrl() + path; }
 
@@ -92,12 +87,7 @@ TEST_F(WebRequestTest, RoutineAwaitsAGetAndReadsTextBytesStatusAndAddress) {
     bool done = false;
     host->StartRoutine(Fetch(Http("/hello.txt"), text, error, status, done));
     EXPECT_FALSE(done);  // never answered inside the call
-    auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done && std::chrono::steady_clock::now() < end) {
-        engine.Frame(1.f / 60.f);
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(testsupport::FramesUntil(engine, [&] { return done; }));
     EXPECT_EQ(text, "hello");
     EXPECT_FALSE(error.has_value());
     EXPECT_EQ(status, 200);

@@ -20,7 +20,9 @@
 #include "game/DragFromAnywhere.h"
 #include "game/JsonSet_.h"
 #include "plugin/AssetManager.h"
+#include "support/FramesUntil.h"
 #include "support/LocalServer.h"
+#include "support/StoredSolutions.h"
 #include "support/TempDir.h"
 #include "tools/level-solver/LevelRun.h"
 #include "tools/promo-server/PromoServer.h"
@@ -62,12 +64,7 @@ const DownloadedPack& Download() {
             co_await m.DownloadOrLoadBundle(kPack);
             d = true;
         }(manager, done));
-        // A safety limit for a stuck download, not a timing check.
-        for (auto end = std::chrono::steady_clock::now() + 60s;
-             !done && std::chrono::steady_clock::now() < end;) {
-            run.Step();
-            std::this_thread::sleep_for(1ms);
-        }
+        testsupport::StepUntil([&run] { run.Step(); }, [&] { return done; }, 60s);
         p.requests = server.RequestCount(std::string("/bundles/") + kPack);
         auto names = manager.GetAssetNames();
         if (!done || !names) return p;
@@ -87,33 +84,9 @@ const DownloadedPack& Download() {
     return pack;
 }
 
-struct StoredShot {
-    int wait = 0;
-    levelsolver::Gesture gesture;
-    std::string name;
-};
-
-std::optional<engine::Vec2> PointOf(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::nullopt;
-    return engine::Vec2{j[0].get<float>(), j[1].get<float>()};
-}
-
-std::optional<StoredShot> StoredSolution(int level) {
-    static const nlohmann::json file = [] {
-        std::ifstream in(std::string(KESTRUN_RESOURCE_DIR) + "/packs/afterglow/solutions.json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    }();
-    if (!file.is_object() || !file.contains("levels") || !file["levels"].is_array()) return std::nullopt;
-    for (const auto& entry : file["levels"]) {
-        if (!entry.is_object() || entry.value("level", 0) != level || !entry.contains("solution")) continue;
-        const auto& s = entry["solution"];
-        auto press = PointOf(s.value("press", nlohmann::json())),
-             begin = PointOf(s.value("begin", nlohmann::json())),
-             release = PointOf(s.value("release", nlohmann::json()));
-        if (!press || !begin || !release) return std::nullopt;
-        return StoredShot{s.value("wait", 0), {*press, *begin, *release}, entry.value("name", std::string())};
-    }
-    return std::nullopt;
+std::optional<testsupport::StoredShot> StoredSolution(int level) {
+    return testsupport::ReadStoredSolution(
+        std::string(KESTRUN_RESOURCE_DIR) + "/packs/afterglow/solutions.json", level);
 }
 
 TEST(LevelPackDownload, TheServedPackLoadsThroughTheAssetManagerAndOpensOnItsFirstLevel) {
@@ -134,6 +107,8 @@ TEST_P(LevelPackSolutionsTest, StoredShotWinsThreeStars) {
     ASSERT_LE(level, static_cast<int>(pack.levels.size()));
     auto stored = StoredSolution(level);
     ASSERT_TRUE(stored) << "no stored solution for pack level " << level << ": run level-solver --pack";
+    ASSERT_TRUE(stored->gesture) << "pack level " << level
+                                 << " has no stored gesture: run level-solver --pack";
 
     const std::string& name = pack.levels[level - 1];
     testsupport::TempDir data;
@@ -141,8 +116,7 @@ TEST_P(LevelPackSolutionsTest, StoredShotWinsThreeStars) {
                               levelsolver::PackLevel{name, pack.records.at(name)});
     ASSERT_TRUE(run.ok()) << run.error();
     ASSERT_TRUE(JsonSet_::PlayingPackLevel());
-    run.Step(stored->wait);
-    levelsolver::ShotResult result = run.PlayGesture(stored->gesture);
+    levelsolver::ShotResult result = testsupport::Replay(run, *stored);
 
     EXPECT_TRUE(result.goal) << name << " (" << stored->name << "): the striker stopped at (" << result.rest.x
                              << ", " << result.rest.y << "), nearest approach " << result.closest;

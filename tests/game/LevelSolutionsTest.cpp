@@ -14,42 +14,15 @@
 #include "game/DragFromAnywhere.h"
 #include "game/LevelInfo.h"
 #include "game/LevelSelector.h"
+#include "support/StoredSolutions.h"
 #include "support/TempDir.h"
 #include "tools/level-solver/LevelRun.h"
 
 namespace {
 
-struct StoredShot {
-    levelsolver::Shot shot;
-    std::optional<levelsolver::Gesture> gesture;  // the pixels the solver proved, when stored
-    std::string name;
-};
-
-std::optional<engine::Vec2> PointOf(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::nullopt;
-    return engine::Vec2{j[0].get<float>(), j[1].get<float>()};
-}
-
-std::optional<StoredShot> StoredSolution(int level) {
-    static const nlohmann::json file = [] {
-        std::ifstream in(std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/solutions.json");
-        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    }();
-    if (!file.is_object() || !file.contains("levels") || !file["levels"].is_array()) return std::nullopt;
-    for (const auto& entry : file["levels"]) {
-        if (!entry.is_object() || entry.value("level", 0) != level || !entry.contains("solution")) continue;
-        const auto& s = entry["solution"];
-        if (!s.contains("drag") || !s["drag"].is_array() || s["drag"].size() != 2) return std::nullopt;
-        StoredShot stored;
-        stored.shot.drag = {s["drag"][0].get<float>(), s["drag"][1].get<float>()};
-        stored.shot.wait = s.value("wait", 0);
-        auto press = PointOf(s.value("press", nlohmann::json())), begin = PointOf(s.value("begin", nlohmann::json())),
-             release = PointOf(s.value("release", nlohmann::json()));
-        if (press && begin && release) stored.gesture = levelsolver::Gesture{*press, *begin, *release};
-        stored.name = entry.value("name", std::string());
-        return stored;
-    }
-    return std::nullopt;
+std::optional<testsupport::StoredShot> StoredSolution(int level) {
+    return testsupport::ReadStoredSolution(
+        std::string(KESTRUN_RESOURCE_DIR) + "/levels/solutions/solutions.json", level);
 }
 
 class LevelSolutionsTest : public ::testing::TestWithParam<int> {};
@@ -62,13 +35,7 @@ TEST_P(LevelSolutionsTest, StoredShotWinsThreeStars) {
     testsupport::TempDir data;
     levelsolver::LevelRun run(level, data.str());
     ASSERT_TRUE(run.ok()) << run.error();
-    levelsolver::ShotResult result;
-    if (stored->gesture) {
-        run.Step(stored->shot.wait);
-        result = run.PlayGesture(*stored->gesture);
-    } else {
-        result = run.Play(stored->shot);
-    }
+    levelsolver::ShotResult result = testsupport::Replay(run, *stored);
 
     EXPECT_TRUE(result.goal) << "level " << level << " (" << stored->name << "): drag ("
                              << stored->shot.drag.x << ", " << stored->shot.drag.y << "), wait "

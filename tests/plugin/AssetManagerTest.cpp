@@ -47,12 +47,7 @@ class AssetManagerTest : public testsupport::HubFixture {
             co_await m.DownloadOrLoadBundle(n);
             d = true;
         }(manager, name, done));
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (!done && std::chrono::steady_clock::now() < end) {
-            Frame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return done;
+        return RunUntil([&] { return done; });
     }
     fs::path Folder() const { return dir.path() / AssetManager::kFolderName; }
     std::vector<std::string> FolderFiles() const {

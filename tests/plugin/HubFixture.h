@@ -19,6 +19,7 @@
 #include "plugin/AnalyticsManager.h"
 #include "plugin/OrvoPluginConfig.h"
 #include "plugin/PluginManager.h"
+#include "support/FramesUntil.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -51,15 +52,7 @@ class HubFixture : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine->Frame(1.f / 60.f);
     }
     /// Frames until the predicate holds (a safety limit of 30 s of real time, not a timing check).
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return FramesUntil(*engine, done); }
 
     /// Runs the routine on the live hub and frames until it has ended (false: it did not, in 30 s).
     bool RunToEnd(engine::Routine routine) {

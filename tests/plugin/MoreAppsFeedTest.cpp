@@ -426,6 +426,8 @@ TEST(MoreAppsFileNames, HostileSegmentsBecomeDerivedNames) {
     EXPECT_EQ(MoreAppsThumb::SafeFileName("http://h/a\\..\\..\\evil.png"),
               MoreAppsThumb::SafeFileName("http://other/x/a\\..\\..\\evil.png"));
     EXPECT_LE(MoreAppsThumb::SafeFileName("http://h/" + std::string(5000, 'a') + ".png").size(), 30u);
+    // Names of pictures already cached on a device must not change with an update.
+    EXPECT_EQ(MoreAppsThumb::SafeFileName("http://h/a b.png"), "img-b858adbb323d9df5.png");
 }
 
 TEST_F(MoreAppsFeedTest, HostileFeedsDoNoHarm) {

@@ -65,6 +65,7 @@ std::string ContentType(const std::string& path) {
     if (ext == ".xml") return "application/xml";
     if (ext == ".txt") return "text/plain";
     if (ext == ".html" || ext == ".htm") return "text/html";
+    if (ext == ".css") return "text/css";
     if (ext == ".json") return "application/json";
     if (ext == ".png") return "image/png";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
