@@ -20,6 +20,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Transform.h"
 #include "engine/bundle/Bundle.h"
 #include "engine/input/Screen.h"
 #include "engine/net/UrlGuard.h"
@@ -177,6 +178,30 @@ class ThumbSide : public engine::Behaviour {
         const float side = fraction * static_cast<float>(engine::Screen::height());
         const float perUnit = rect->canvasScale();
         rect->SetSizeDelta(engine::Vec2{side, side} / (perUnit > 0 ? perUnit : 1));
+    }
+};
+
+// The bottom strip's size, margins and spacing, and its icons' side, from the screen width in
+// pixels, also when the window changes size.
+class StripSize : public engine::Behaviour {
+  public:
+    void Update() override { Apply(); }
+    void Apply() {
+        auto* rect = GetComponent<engine::RectTransform>();
+        auto* layout = GetComponent<engine::HorizontalLayoutGroup>();
+        if (!rect || !layout) return;
+        const BottomStripGeometry g = BottomStripGeometry::ForScreenWidth(engine::Screen::width());
+        const float perPixel = 1 / (rect->canvasScale() > 0 ? rect->canvasScale() : 1);
+        rect->SetAnchoredPosition({0, g.y});
+        rect->SetSizeDelta(engine::Vec2{g.width, g.height} * perPixel);
+        layout->padding = {static_cast<float>(g.left) * perPixel, static_cast<float>(g.right) * perPixel,
+                           static_cast<float>(g.top) * perPixel, static_cast<float>(g.bottom) * perPixel};
+        layout->spacing = g.spacing * perPixel;
+        // An icon as tall as the strip leaves inside its margins.
+        const float iconSide = std::max(1.f, (g.height - static_cast<float>(g.top + g.bottom)) * perPixel);
+        for (int i = 0; i < transform()->childCount(); ++i)
+            if (auto* slot = transform()->GetChild(i)->GetComponent<engine::RectTransform>())
+                slot->SetSizeDelta({iconSide, iconSide});
     }
 };
 
@@ -721,9 +746,7 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
     engine::Canvas* target = canvas.Get();
     if (!target || target->IsDestroyRequested()) co_return;
 
-    const BottomStripGeometry g = BottomStripGeometry::ForScreenWidth(engine::Screen::width());
     engine::RectTransform* rect = engine::RectTransform::Create("Background", target->transform());
-    const float perPixel = 1 / (rect->canvasScale() > 0 ? rect->canvasScale() : 1);
     auto* background = rect->gameObject()->AddComponent<engine::Image>();
     background->sprite = engine::SpriteLibrary::Get("panel_moreApps");
     background->type = engine::Image::Type::Sliced;
@@ -733,18 +756,14 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
     background->color = {1, 1, 1, 0.5f};
     rect->SetAnchors({0.5f, 0}, {0.5f, 0});
     rect->SetPivot({0.5f, 0});
-    rect->SetAnchoredPosition({0, g.y});
-    rect->SetSizeDelta(engine::Vec2{g.width, g.height} * perPixel);
-    auto* layout = rect->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
-    layout->childAlignment = engine::TextAnchor::MiddleCenter;
-    layout->padding = {static_cast<float>(g.left) * perPixel, static_cast<float>(g.right) * perPixel,
-                       static_cast<float>(g.top) * perPixel, static_cast<float>(g.bottom) * perPixel};
-    layout->spacing = g.spacing * perPixel;
+    rect->gameObject()->AddComponent<engine::HorizontalLayoutGroup>()->childAlignment =
+        engine::TextAnchor::MiddleCenter;
+    auto* stripSize = rect->gameObject()->AddComponent<StripSize>();
+    stripSize->Apply();
+    engine::WeakRef<StripSize> sizing(stripSize);
     engine::WeakRef<engine::GameObject> strip(rect->gameObject());
     rect->gameObject()->SetActive(false);
 
-    // An icon as tall as the strip leaves inside its margins.
-    const float iconSide = std::max(1.f, (g.height - static_cast<float>(g.top + g.bottom)) * perPixel);
     const std::vector<int> picks = GetIconArray();
     for (size_t i = 0; i < picks.size(); ++i) {
         engine::GameObject* parent = strip.Get();
@@ -752,7 +771,7 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
         const XmlContentBottom entry = xmlContentBottoms[static_cast<size_t>(picks[i])];
         engine::RectTransform* slot =
             engine::RectTransform::Create("MoreAppsBottom_" + std::to_string(i), parent->transform());
-        slot->SetSizeDelta({iconSide, iconSide});
+        if (StripSize* sized = sizing.Get()) sized->Apply();
         slot->gameObject()->AddComponent<engine::Button>()->onClick.AddListener(
             [link = entry.buttonClickLink] { engine::Application::OpenURL(link); });
         engine::WeakRef<engine::GameObject> slotRef(slot->gameObject());

@@ -561,6 +561,40 @@ TEST_F(MoreAppsDisplayTest, TheStripAt1080PixelsWide) {
     EXPECT_EQ(links.size(), 3u);
 }
 
+TEST_F(MoreAppsDisplayTest, TheStripFollowsTheWindowWhenItIsResized) {
+    // Built at 540 x 960, then the window changes: size, margins and icons stay those of the new
+    // width in pixels.
+    SetFeed(R"(<LOAD><Icon>
+      <Bottom Imagelink="{{SERVER}}/thumbs/i1.png" ImageClicklink="market://details?id=io.orvo.one"/>
+      <Bottom Imagelink="{{SERVER}}/thumbs/i2.png" ImageClicklink="market://details?id=io.orvo.two"/>
+    </Icon></LOAD>)");
+    Start(540, 960);
+    thumb->DisplayMoreAppsThumbBottom();
+    ASSERT_TRUE(RunUntil([&] {
+        engine::GameObject* bg = engine::GameObject::Find("Canvas/Background");
+        return bg && bg->activeSelf();
+    }));
+    auto* rect = Find("Canvas/Background")->GetComponent<engine::RectTransform>();
+    auto* layout = Find("Canvas/Background")->GetComponent<engine::HorizontalLayoutGroup>();
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1080, 1920}, std::pair{540, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::SetSize(w, h);
+        Frame();
+        engine::Canvas::ForceUpdateCanvases();
+        const BottomStripGeometry g = BottomStripGeometry::ForScreenWidth(w);
+        const float perUnit = rect->canvasScale();
+        engine::Rect r = rect->screenRect();
+        EXPECT_NEAR(r.width, g.width, 0.5f);
+        EXPECT_NEAR(r.height, g.height, 0.5f);
+        EXPECT_NEAR(r.x + r.width / 2, static_cast<float>(w) / 2, 0.5f);
+        EXPECT_NEAR(r.y, g.y * perUnit, 0.5f);
+        EXPECT_NEAR(layout->padding.left * perUnit, static_cast<float>(g.left), 0.01f);
+        EXPECT_NEAR(layout->spacing * perUnit, g.spacing, 0.01f);
+        engine::Rect icon = Find("Canvas/Background/MoreAppsBottom_0")->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_NEAR(icon.height, g.height - static_cast<float>(g.top + g.bottom), 0.5f);
+    }
+}
+
 TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
     struct Case {
         std::string name;
