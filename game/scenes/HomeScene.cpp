@@ -1,11 +1,14 @@
 #include "game/AccessibilityPanel.h"
 #include "game/scenes/HomeScene.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Screen.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
@@ -42,6 +45,8 @@ Vec2 World(float x, float y) {
 }
 
 constexpr float kClusterButton = 130;  // design pixels
+constexpr Vec2 kAdsLinkAt{0, 110};      // above the bottom edge, design pixels
+constexpr Vec2 kAdsLinkSize{460, 90};
 constexpr float kGlowPixels = 64;      // the "Glow" sprite's size in world units (one per pixel)
 
 engine::SpriteRenderer* Disc(GameObject* go) {
@@ -124,6 +129,40 @@ void AnimateSwitch(GameObject* button, const std::string& offIcon, Color onColor
     animator->AddTransition("", "On", "On");
     animator->AddTransition("", "Off", "Off");
 }
+
+// The more-apps strip, on a run that shows it, sits at the bottom centre where the "Privacy &
+// ads" link is. The link then moves above the strip when there is room below the store button,
+// else beside the strip (landscape, where the strip is tall), so it stays readable and tappable.
+class AdsLinkPlacement : public engine::Behaviour {
+  public:
+    void LateUpdate() override {
+        auto* link = GetComponent<engine::RectTransform>();
+        engine::Transform* canvas = transform()->parent();
+        if (!link || !canvas) return;
+        Vec2 place = kAdsLinkAt;
+        engine::Transform* stripObject = canvas->Find("Background");
+        auto* strip = stripObject && stripObject->gameObject()->activeInHierarchy()
+                          ? stripObject->GetComponent<engine::RectTransform>()
+                          : nullptr;
+        const float perUnit = link->canvasScale();
+        if (strip && perUnit > 0) {
+            constexpr float kGap = 20;
+            const engine::Rect r = strip->screenRect();
+            const float halfWidth = static_cast<float>(engine::Screen::width()) / 2;
+            const float above = (r.y + r.height) / perUnit + kGap + kAdsLinkSize.y / 2;
+            float storeBottom = 1e9f;
+            if (engine::Transform* store = canvas->Find("StoreButton"))
+                if (auto* storeRect = store->GetComponent<engine::RectTransform>())
+                    storeBottom = storeRect->screenRect().y / perUnit;
+            const float beside = (r.x + r.width - halfWidth) / perUnit + kGap + kAdsLinkSize.x / 2;
+            if (above + kAdsLinkSize.y / 2 + kGap <= storeBottom)
+                place = {0, above};
+            else if (beside + kAdsLinkSize.x / 2 <= halfWidth / perUnit)
+                place = {beside, std::max(kAdsLinkAt.y, (r.y + r.height / 2) / perUnit)};
+        }
+        link->SetAnchoredPosition(place);
+    }
+};
 
 void Decorations(engine::Scene& scene) {
     // A ball on its way to a target, to say what the game is at a glance.
@@ -284,10 +323,12 @@ void BuildPersonalizedAdsPopUp(engine::Scene& scene, engine::Transform* root, Ho
                   });
     home->personalizedAdsPopUp = ads;
     engine::WeakRef<engine::Toggle> toggleRef(toggle);
-    W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, {0, 110}, {460, 90}, W::kMuted,
+    W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, kAdsLinkAt, kAdsLinkSize, W::kMuted,
                   [hs, toggleRef] {
                       if (auto* h = hs.Get()) h->ShowPersonalizedAdsPopUp(toggleRef.Get());
-                  });
+                  })
+        ->gameObject()
+        ->AddComponent<AdsLinkPlacement>();
 }
 
 // Accessibility panel (the third button of the settings cluster): three switch rows.

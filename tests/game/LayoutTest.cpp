@@ -22,6 +22,7 @@
 #include "game/CheckCollision.h"
 #include "game/LevelSelector.h"
 #include "game/ShopHandler.h"
+#include "plugin/moreapps/MoreAppsThumb.h"
 #include "sdk/ads/AdsPackage.h"
 
 using engine::GameObject;
@@ -373,6 +374,54 @@ TEST_F(HomeTopRowTest, ThePromoPanelKeepsClearOfTheCornerThumbnail) {
         SizeThumbnail(thumb);
         Frame();
         ExpectClear("resized to " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    }
+}
+
+// The more-apps strip (on runs that show it) at the bottom centre, as the display builds it:
+// the "Privacy & ads" link stays clear of it and of the store button, inside the window.
+TEST_F(HomeTopRowTest, ThePrivacyLinkKeepsClearOfTheMoreAppsStrip) {
+    auto stripFor = [](engine::RectTransform* strip) {
+        const auto g = OrvoPlugin::MoreApps::BottomStripGeometry::ForScreenWidth(engine::Screen::width());
+        strip->SetSizeDelta(Vec2{g.width, g.height} / strip->canvasScale());
+    };
+    auto expectClear = [&](const std::string& where) {
+        engine::Canvas::ForceUpdateCanvases();
+        auto rectOf = [](const char* path) {
+            return GameObject::Find(path)->GetComponent<engine::RectTransform>()->screenRect();
+        };
+        Rect link = rectOf("Home Canvas/AdsSettingsLink");
+        EXPECT_LE(OverlapArea(link, rectOf("Home Canvas/Background")), 1.f) << where << ": under the strip";
+        EXPECT_LE(OverlapArea(link, rectOf("Home Canvas/StoreButton")), 1.f) << where << ": under the store button";
+        EXPECT_TRUE(link.x >= 0 && link.y >= 0 && link.x + link.width <= static_cast<float>(engine::Screen::width()))
+            << where << ": out of the window";
+    };
+    const std::pair<int, int> windows[] = {{540, 960}, {1280, 720}, {1080, 2400}, {2048, 1536}, {800, 700}};
+    for (auto [w, h] : windows) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        Start("HomeScene", w, h);
+        const Rect alone =
+            GameObject::Find("Home Canvas/AdsSettingsLink")->GetComponent<engine::RectTransform>()->screenRect();
+        engine::RectTransform* strip = engine::RectTransform::Create("Background", GameObject::Find("Home Canvas")->transform());
+        strip->SetAnchors({0.5f, 0}, {0.5f, 0});
+        strip->SetPivot({0.5f, 0});
+        strip->SetAnchoredPosition({0, 10});
+        stripFor(strip);
+        Frame();
+        expectClear(where);
+        // Without a strip the link is where the home screen puts it.
+        strip->gameObject()->SetActive(false);
+        Frame();
+        engine::Canvas::ForceUpdateCanvases();
+        const Rect back =
+            GameObject::Find("Home Canvas/AdsSettingsLink")->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_NEAR(back.x, alone.x, 0.5f) << where;
+        EXPECT_NEAR(back.y, alone.y, 0.5f) << where;
+        strip->gameObject()->SetActive(true);
+        // The window changes while the strip is shown.
+        engine::Screen::SetSize(h > w ? 1280 : 540, h > w ? 720 : 960);
+        stripFor(strip);
+        Frame();
+        expectClear(where + " resized");
     }
 }
 
