@@ -64,7 +64,8 @@ void InstallUrlOpener(bool headless) {
             engine::Debug::Log("OpenURL (headless run, not opened): " + url);
             return;
         }
-        if (SDL_OpenURL(url.c_str()) != 0) engine::Debug::LogWarning("OpenURL failed for " + url + ": " + SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0)
+            engine::Debug::LogWarning("OpenURL failed for " + url + ": " + SDL_GetError());
     });
 }
 }  // namespace
@@ -146,7 +147,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
                 engine::Display* d = engine.AddSystem(std::move(display));
                 engine.AddSystem(std::make_unique<engine::RenderSystem>(*d));
                 // A page of the in-app browser sits in a window of its own over this one.
-                if (!options.headless) engine.AddSystem(std::make_unique<sdk::android::BrowserWindowFollow>());
+                if (!options.headless)
+                    engine.AddSystem(std::make_unique<sdk::android::BrowserWindowFollow>());
             } else if (options.headless) {
                 engine::Debug::LogError("Offscreen rendering is not available: " + why);
             }
@@ -167,8 +169,8 @@ AppSession::AppSession(const Options& options) : options_(options) {
                 error_ = "cannot read the input script '" + options.scriptFile + "': " + why;
                 return;
             }
-            engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(*input, std::move(*script),
-                                                                      "Input script '" + options.scriptFile + "'"));
+            engine_->AddSystem(std::make_unique<engine::ScriptPlayer>(
+                *input, std::move(*script), "Input script '" + options.scriptFile + "'"));
         }
         if (!options.recordFile.empty())
             engine_->AddSystem(std::make_unique<engine::ScriptRecorder>(*input, options.recordFile));
@@ -236,7 +238,8 @@ int AppSession::Run() {
             auto* display = engine_->GetSystem<engine::Display>();
             std::string why;
             if (!display || !display->SaveScreenshot(options_.screenshot, &why)) {
-                engine::Debug::LogError("Screenshot '" + options_.screenshot + "' failed: " + (display ? why : "no display"));
+                engine::Debug::LogError("Screenshot '" + options_.screenshot +
+                                        "' failed: " + (display ? why : "no display"));
                 outputFailed = true;
             }
         };

@@ -16,7 +16,7 @@ namespace app {
 /// Everything of one app start that outlives the frame loop. Tests create sessions directly and
 /// step frames; main() runs one through Run().
 class AppSession {
-public:
+  public:
     explicit AppSession(const Options& options);
     ~AppSession();
     AppSession(const AppSession&) = delete;
@@ -38,7 +38,7 @@ public:
     /// refused at start (the lock goes with the process, even when it is killed).
     static constexpr const char* kLockFileName = "kestrun.lock";
 
-private:
+  private:
     engine::FolderLock lock_;  // first member: released after everything else has shut down
     Options options_;
     std::string error_;

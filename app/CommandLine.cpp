@@ -148,13 +148,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             o.language = LanguageName(v);
             if (o.language.empty()) {
-                r.error = "bad --language '" + v + "': expected a language name such as English, French or German";
+                r.error =
+                    "bad --language '" + v + "': expected a language name such as English, French or German";
                 return r;
             }
         } else if (a == "--dialog") {
             if (!value(v)) return r;
             if (std::find(DialogNames().begin(), DialogNames().end(), v) == DialogNames().end()) {
-                r.error = "bad --dialog '" + v + "': expected rate-us, star-rating, feedback or parental-gate";
+                r.error =
+                    "bad --dialog '" + v + "': expected rate-us, star-rating, feedback or parental-gate";
                 return r;
             }
             o.dialog = v;

@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
     auto load = reporter.times.find("BM_LoadLargestLevel");
     auto parse = reporter.times.find("BM_ParseLargestRecord");
     if (load != reporter.times.end() && parse != reporter.times.end() && parse->second > 0)
-        std::printf("RATIO level start from the shipped file / parse of its record (%s): %.2fx (goal: 3x or less)\n",
-                    Data().key.c_str(), load->second / parse->second);
+        std::printf(
+            "RATIO level start from the shipped file / parse of its record (%s): %.2fx (goal: 3x or less)\n",
+            Data().key.c_str(), load->second / parse->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -37,7 +37,8 @@ long StatusKiB(const char* field) {
 int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    fs::path folder = fs::temp_directory_path() / ("kestrun-memory-" + std::to_string(std::random_device{}()));
+    fs::path folder =
+        fs::temp_directory_path() / ("kestrun-memory-" + std::to_string(std::random_device{}()));
     app::Options options;
     options.headless = true;
     options.scene = "PlayScene";
@@ -76,7 +77,8 @@ int main() {
             if (n == 60) lapStart = rss;
             last = rss;
             if (level == 1 || level % 10 == 0)
-                std::printf("lap %d, after level %2d: resident %6.1f MiB\n", secondLap ? 2 : 1, level, rss / 1024.0);
+                std::printf("lap %d, after level %2d: resident %6.1f MiB\n", secondLap ? 2 : 1, level,
+                            rss / 1024.0);
         }
     }
     std::error_code ec;

@@ -25,7 +25,7 @@ namespace {
 using namespace engine;
 
 class Slider : public Behaviour {
-public:
+  public:
     Vec2 direction{1, 0};
     float speed = 3;
     void FixedUpdate() override { GetComponent<Rigidbody2D>()->SetVelocity(direction * speed); }

@@ -137,7 +137,7 @@ Vec3 BallAt(float t) {
 }
 
 class BoardScene {
-public:
+  public:
     explicit BoardScene(bool glow, bool headless = true) {
         auto d = std::make_unique<Display>();
         std::string why;

@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Folder {
-    fs::path path = fs::temp_directory_path() / ("kestrun-video-bench-" + std::to_string(std::random_device{}()));
+    fs::path path =
+        fs::temp_directory_path() / ("kestrun-video-bench-" + std::to_string(std::random_device{}()));
     Folder() { fs::create_directories(path); }
     ~Folder() {
         std::error_code ec;
@@ -53,7 +54,8 @@ struct Folder {
 
 // Three seconds of a drifting gradient with a moving disc.
 std::string MakeClip(const Folder& folder, int w, int h) {
-    std::string path = (folder.path / ("clip-" + std::to_string(w) + "x" + std::to_string(h) + ".webm")).string();
+    std::string path =
+        (folder.path / ("clip-" + std::to_string(w) + "x" + std::to_string(h) + ".webm")).string();
     if (fs::exists(path)) return path;
     promovideo::EncoderOptions o;
     o.width = w;

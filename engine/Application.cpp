@@ -34,29 +34,32 @@ std::string g_language;
 
 const std::map<std::string, std::string>& LanguageCodes() {
     static const std::map<std::string, std::string> names = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-        {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"zh", "Chinese"},    {"cs", "Czech"},
-        {"da", "Danish"},    {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},
-        {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},
-        {"lv", "Latvian"},   {"lt", "Lithuanian"}, {"nb", "Norwegian"},  {"no", "Norwegian"},
-        {"pl", "Polish"},    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},
-        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
-        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},    {"be", "Belarusian"},
+        {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"zh", "Chinese"},   {"cs", "Czech"},
+        {"da", "Danish"},        {"nl", "Dutch"},         {"en", "English"},   {"et", "Estonian"},
+        {"fo", "Faroese"},       {"fi", "Finnish"},       {"fr", "French"},    {"de", "German"},
+        {"el", "Greek"},         {"he", "Hebrew"},        {"hu", "Hungarian"}, {"is", "Icelandic"},
+        {"id", "Indonesian"},    {"it", "Italian"},       {"ja", "Japanese"},  {"ko", "Korean"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"nb", "Norwegian"}, {"no", "Norwegian"},
+        {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},  {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},    {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},      {"tr", "Turkish"},
+        {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"hi", "Hindi"}};
     return names;
 }
 
 std::string DefaultDataDir() {
     const std::string& name = g_product.dataFolderName;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + name;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/" + name;
     return "./" + name + "-data";
 }
 }  // namespace
 
-const ProductInfo& Application::product() { return g_product; }
+const ProductInfo& Application::product() {
+    return g_product;
+}
 void Application::SetProduct(ProductInfo info) {
     g_product = std::move(info);
     if (!g_dataDirSet) g_dataDir.clear();
@@ -79,11 +82,13 @@ std::string Application::ExecutableFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-std::string Application::FindDataFolder(const std::vector<std::string>& candidates, const std::string& marker) {
+std::string Application::FindDataFolder(const std::vector<std::string>& candidates,
+                                        const std::string& marker) {
     for (const std::string& c : candidates) {
         if (c.empty()) continue;
         std::error_code ec;
-        if (marker.empty() ? fs::is_directory(c, ec) : fs::is_regular_file(fs::path(c) / marker, ec)) return c;
+        if (marker.empty() ? fs::is_directory(c, ec) : fs::is_regular_file(fs::path(c) / marker, ec))
+            return c;
     }
     return candidates.empty() ? std::string() : candidates.back();
 }
@@ -122,8 +127,8 @@ void Application::SetDataPath(std::string path) {
 
 const std::string& Application::generatedPath() {
     if (g_generated.empty())
-        g_generated =
-            FindDataFolder(Candidates("generated", "generated", KESTRUN_GENERATED_DIR), "sprites/manifest.json");
+        g_generated = FindDataFolder(Candidates("generated", "generated", KESTRUN_GENERATED_DIR),
+                                     "sprites/manifest.json");
     return g_generated;
 }
 void Application::SetGeneratedPath(std::string path) {
@@ -131,11 +136,19 @@ void Application::SetGeneratedPath(std::string path) {
     g_generatedSet = !g_generated.empty();
 }
 
-bool Application::isDebugBuild() { return g_debugBuild; }
-void Application::SetDebugBuild(bool value) { g_debugBuild = value; }
+bool Application::isDebugBuild() {
+    return g_debugBuild;
+}
+void Application::SetDebugBuild(bool value) {
+    g_debugBuild = value;
+}
 
-std::string Application::version() { return g_version.empty() ? std::string(KESTRUN_VERSION) : g_version; }
-void Application::SetVersion(std::string version) { g_version = std::move(version); }
+std::string Application::version() {
+    return g_version.empty() ? std::string(KESTRUN_VERSION) : g_version;
+}
+void Application::SetVersion(std::string version) {
+    g_version = std::move(version);
+}
 
 std::string Application::LanguageFromLocale(const std::string& locale) {
     const auto& names = LanguageCodes();
@@ -156,7 +169,9 @@ std::string Application::systemLanguage() {
     return "English";
 }
 
-void Application::SetSystemLanguage(std::string name) { g_language = std::move(name); }
+void Application::SetSystemLanguage(std::string name) {
+    g_language = std::move(name);
+}
 
 const std::vector<std::string>& Application::SystemLanguageNames() {
     static const std::vector<std::string> list = [] {
@@ -194,7 +209,8 @@ void Application::OpenURL(const std::string& url) {
     // The guard sits here rather than in a handler, so no handler (the platform's, a test's) ever
     // sees an address that must not reach the system.
     if (!IsOpenableUrl(url)) {
-        Debug::LogWarning("OpenURL refused '" + UrlForLog(url) + "': only http, https and market addresses are opened");
+        Debug::LogWarning("OpenURL refused '" + UrlForLog(url) +
+                          "': only http, https and market addresses are opened");
         return;
     }
     if (g_openUrl) {
@@ -204,7 +220,9 @@ void Application::OpenURL(const std::string& url) {
     }
 }
 
-void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) { g_openUrl = std::move(handler); }
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+    g_openUrl = std::move(handler);
+}
 
 void Application::ResetRunState() {
     g_language.clear();

@@ -27,7 +27,7 @@ struct ProductInfo {
 };
 
 class Application {
-public:
+  public:
     /// The product facts the app set (defaults until it does). Kept across ResetRunState: the
     /// app sets them at every start.
     static const ProductInfo& product();

@@ -14,7 +14,7 @@ namespace engine {
 /// Runs call() and keeps any exception from leaving it: when it throws, onFailure gets the
 /// exception's text (a std::exception) or nullptr (anything else). True when the call returned.
 template <class Call, class OnFailure>
-    requires std::invocable<Call&> && std::invocable<OnFailure&, const char*>
+requires std::invocable<Call&> && std::invocable<OnFailure&, const char*>
 bool CallGuarded(Call&& call, OnFailure&& onFailure) {
     try {
         call();
@@ -29,7 +29,7 @@ bool CallGuarded(Call&& call, OnFailure&& onFailure) {
 
 /// The same with the usual report: the error "<what> failed: <text>", or "<what> failed".
 template <class Call>
-    requires std::invocable<Call&>
+requires std::invocable<Call&>
 bool CallGuarded(const std::string& what, Call&& call) {
     return CallGuarded(std::forward<Call>(call), [&what](const char* text) {
         Debug::LogError(text ? what + " failed: " + text : what + " failed");

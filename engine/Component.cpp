@@ -16,13 +16,21 @@ int g_nextRoutineId = 1;
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_->transform(); }
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
 
-const std::string& Component::name() const { return gameObject_->name; }
+const std::string& Component::name() const {
+    return gameObject_->name;
+}
 
-bool Component::CompareTag(const std::string& tag) const { return gameObject_->tag == tag; }
+bool Component::CompareTag(const std::string& tag) const {
+    return gameObject_->tag == tag;
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -75,7 +83,8 @@ void Component::RequestDestroy() {
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!routine.valid()) return {};
     if (!gameObject_->activeInHierarchy() || IsDestroyRequested()) {
-        Debug::LogError("Routine couldn't be started because the object '" + gameObject_->name + "' is inactive");
+        Debug::LogError("Routine couldn't be started because the object '" + gameObject_->name +
+                        "' is inactive");
         return {};
     }
     int id = g_nextRoutineId++;

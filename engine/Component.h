@@ -25,7 +25,7 @@ class Collision2D;
 class Collider2D;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }
@@ -82,10 +82,10 @@ public:
     virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
     virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Object;
     friend class Engine;

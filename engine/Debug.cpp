@@ -18,28 +18,45 @@ std::size_t Debug::fileBytes_ = 0;
 std::size_t Debug::maxFileBytes_ = Debug::kDefaultMaxLogBytes;
 
 bool ParseLogLevel(std::string_view text, LogLevel& out) {
-    if (text == "debug") out = LogLevel::Debug;
-    else if (text == "info") out = LogLevel::Info;
-    else if (text == "warning") out = LogLevel::Warning;
-    else if (text == "error") out = LogLevel::Error;
-    else return false;
+    if (text == "debug")
+        out = LogLevel::Debug;
+    else if (text == "info")
+        out = LogLevel::Info;
+    else if (text == "warning")
+        out = LogLevel::Warning;
+    else if (text == "error")
+        out = LogLevel::Error;
+    else
+        return false;
     return true;
 }
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
-void Debug::Log(const std::string& message) { Write(LogLevel::Info, message); }
-void Debug::LogDebug(const std::string& message) { Write(LogLevel::Debug, message); }
-void Debug::LogWarning(const std::string& message) { Write(LogLevel::Warning, message); }
-void Debug::LogError(const std::string& message) { Write(LogLevel::Error, message); }
+void Debug::Log(const std::string& message) {
+    Write(LogLevel::Info, message);
+}
+void Debug::LogDebug(const std::string& message) {
+    Write(LogLevel::Debug, message);
+}
+void Debug::LogWarning(const std::string& message) {
+    Write(LogLevel::Warning, message);
+}
+void Debug::LogError(const std::string& message) {
+    Write(LogLevel::Error, message);
+}
 
 void Debug::Write(LogLevel level, const std::string& message) {
     std::vector<ListenerEntry> listeners;
@@ -81,8 +98,9 @@ LogLevel Debug::GetLevel() {
 }
 
 std::FILE* Debug::OpenLogFile(const std::string& path, bool truncate) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
+    const int fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -21,7 +21,7 @@ bool ParseLogLevel(std::string_view text, LogLevel& out);
 const char* LogLevelName(LogLevel level);
 
 class Debug {
-public:
+  public:
     using Listener = std::function<void(LogLevel, const std::string&)>;
 
     static void Log(const std::string& message);  // Info
@@ -49,7 +49,7 @@ public:
     /// Drops every listener and the log file; the level returns to Info.
     static void Reset();
 
-private:
+  private:
     struct ListenerEntry {
         int id;
         Listener fn;

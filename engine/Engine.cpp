@@ -63,7 +63,8 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
 }
 
 bool Engine::HasScene(const std::string& name) const {
-    return std::any_of(sceneBuilders_.begin(), sceneBuilders_.end(), [&](auto& p) { return p.first == name; });
+    return std::any_of(sceneBuilders_.begin(), sceneBuilders_.end(),
+                       [&](auto& p) { return p.first == name; });
 }
 
 std::vector<std::string> Engine::SceneNames() const {
@@ -122,14 +123,18 @@ void Engine::PerformSceneLoad(const std::string& name) {
     }
 }
 
-Engine::BuildScope::BuildScope() { ++Engine::Current().buildDepth_; }
+Engine::BuildScope::BuildScope() {
+    ++Engine::Current().buildDepth_;
+}
 
 Engine::BuildScope::~BuildScope() {
     Engine& e = Engine::Current();
     if (--e.buildDepth_ == 0) e.FlushAwake();
 }
 
-void Engine::QueueAwake(Component* c) { pendingAwake_.emplace_back(c); }
+void Engine::QueueAwake(Component* c) {
+    pendingAwake_.emplace_back(c);
+}
 
 void Engine::FlushAwake() {
     // Awake may build more objects (and queue more components): loop until drained.
@@ -158,7 +163,8 @@ void Engine::ForEachActiveComponent(Want&& want, Fn&& fn) {
             GameObject* go = owned.get();
             if (go->IsDestroyRequested() || !go->activeInHierarchy()) continue;
             for (auto& c : go->components())
-                if (c->enabled() && c->awoken_ && !c->IsDestroyRequested() && want(c.get())) comps.push_back(c.get());
+                if (c->enabled() && c->awoken_ && !c->IsDestroyRequested() && want(c.get()))
+                    comps.push_back(c.get());
         }
     }
     for (Component* c : comps) {
@@ -203,15 +209,17 @@ void Engine::Frame(float realDelta) {
     while (fixedAccumulator_ + 1e-7 >= step) {
         fixedAccumulator_ -= step;
         Time::inFixedStep_ = true;
-        ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kFixedUpdateHook); },
-                               [](Component* c) { InvokeSafely(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
+        ForEachActiveComponent(
+            [](Component* c) { return c->started_ && c->HasFrameHook(Component::kFixedUpdateHook); },
+            [](Component* c) { InvokeSafely(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
         for (auto& s : systems_) s->FixedStep(static_cast<float>(step));
         Time::inFixedStep_ = false;
     }
 
     RunStarts();
-    ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kUpdateHook); },
-                           [](Component* c) { InvokeSafely(c, "Update", [c] { c->Update(); }); });
+    ForEachActiveComponent(
+        [](Component* c) { return c->started_ && c->HasFrameHook(Component::kUpdateHook); },
+        [](Component* c) { InvokeSafely(c, "Update", [c] { c->Update(); }); });
     // Every component: a routine may start one on a component later in this pass, which then
     // ticks in this same pass.
     ForEachActiveComponent([](Component*) { return true; },
@@ -220,8 +228,9 @@ void Engine::Frame(float realDelta) {
                            });
     for (auto& s : systems_) s->AfterUpdate();
     // Components created during Update wait for their Start on the next frame.
-    ForEachActiveComponent([](Component* c) { return c->started_ && c->HasFrameHook(Component::kLateUpdateHook); },
-                           [](Component* c) { InvokeSafely(c, "LateUpdate", [c] { c->LateUpdate(); }); });
+    ForEachActiveComponent(
+        [](Component* c) { return c->started_ && c->HasFrameHook(Component::kLateUpdateHook); },
+        [](Component* c) { InvokeSafely(c, "LateUpdate", [c] { c->LateUpdate(); }); });
 
     for (auto& s : systems_) s->Render();
 
@@ -235,7 +244,9 @@ void Engine::Frame(float realDelta) {
     movedLastFrame_ = Transform::changeCount() + SceneChanges::count() != movesBefore;
 }
 
-void Engine::NoteActivity() { lastActivity_ = Time::unscaledTimeAsDouble(); }
+void Engine::NoteActivity() {
+    lastActivity_ = Time::unscaledTimeAsDouble();
+}
 
 double Engine::SecondsUntilChange() {
     if (!pendingLoad_.empty() || MainThread::HasPending() || quitRequested_) return 0;
@@ -274,8 +285,9 @@ void Engine::CollectDestroyed() {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    ForEachActiveComponent([](Component*) { return true; },
-                           [](Component* c) { InvokeSafely(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
+    ForEachActiveComponent(
+        [](Component*) { return true; },
+        [](Component* c) { InvokeSafely(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); }); });
     for (Scene* s : loadedScenes()) {
         for (auto& sys : systems_) sys->OnSceneUnloading(*s);
         s->DestroyAll();

@@ -34,7 +34,7 @@ struct PlatformEvent;
 
 /// A service that takes part in the frame (input, physics, tweens, audio, rendering).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /// A platform input or window event (engine/platform/PlatformEvent.h), before BeginFrame.
     virtual void OnEvent(const PlatformEvent& /*event*/) {}
@@ -51,7 +51,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Scene&)>;
 
     Engine();
@@ -96,7 +96,7 @@ public:
     /// While a scope is open (scene builders, prefab instantiation), Awake is held back and
     /// delivered when the outermost scope closes, so builders can fill fields first.
     class BuildScope {
-    public:
+      public:
         BuildScope();
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
@@ -123,7 +123,7 @@ public:
     /// Destroys every scene (OnApplicationQuit, OnDisable, OnDestroy). Safe to call twice.
     void Shutdown();
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     void QueueAwake(Component* c);
@@ -146,8 +146,8 @@ private:
     std::map<std::type_index, EngineSystem*> systemIndex_;
     std::vector<WeakRef<Component>> pendingAwake_;
     int buildDepth_ = 0;
-    double lastActivity_ = 0;       // unscaled time of the last input or activity
-    bool movedLastFrame_ = false;   // the last frame moved an object or changed the UI
+    double lastActivity_ = 0;      // unscaled time of the last input or activity
+    bool movedLastFrame_ = false;  // the last frame moved an object or changed the UI
     // Reused snapshot buffers of the frame passes (a pass inside a pass takes the next one).
     std::vector<std::vector<Component*>> passBuffers_;
     size_t passDepth_ = 0;
@@ -158,7 +158,7 @@ private:
 
 /// Static access to scenes, in the style game code expects.
 class SceneManager {
-public:
+  public:
     static void LoadScene(const std::string& name) { Engine::Current().RequestLoad(name); }
     static void LoadScene(int buildIndex);
     static Scene& GetActiveScene() { return *Engine::Current().activeScene(); }

@@ -28,8 +28,7 @@ class Event {
     using Token = int;
 
     /// `listenerName` names a listener in the error line of one that throws.
-    explicit Event(std::string listenerName = "Event listener")
-        : state_(std::make_shared<State>()) {
+    explicit Event(std::string listenerName = "Event listener") : state_(std::make_shared<State>()) {
         state_->listenerName = std::move(listenerName);
     }
     /// A copy has the same listeners under the same tokens, and its own list from then on.
@@ -76,7 +75,8 @@ class Event {
         std::vector<Entry> listeners;
         Token nextToken = 1;
         bool Has(Token token) const {
-            return std::any_of(listeners.begin(), listeners.end(), [token](const Entry& e) { return e.token == token; });
+            return std::any_of(listeners.begin(), listeners.end(),
+                               [token](const Entry& e) { return e.token == token; });
         }
     };
     std::shared_ptr<State> state_;

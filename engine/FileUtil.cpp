@@ -297,7 +297,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 }
 
 FolderLock::Result FolderLock::TryLock(const std::string& folder, const std::string& lockName,
-                                      std::string* error, long* holderPid) {
+                                       std::string* error, long* holderPid) {
     Unlock();
     if (holderPid) *holderPid = 0;
     const std::string path = JoinPath(folder.empty() ? "." : folder, lockName);

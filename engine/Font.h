@@ -7,7 +7,7 @@
 namespace engine {
 
 class Font {
-public:
+  public:
     std::string name;  // the resource path it was loaded from
     std::string path;  // the file
 

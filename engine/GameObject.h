@@ -22,7 +22,7 @@ class Transform;
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     std::string name;
@@ -103,7 +103,7 @@ public:
     /// Marks the root of this object's hierarchy to survive scene loads.
     static void DontDestroyOnLoad(GameObject* go);
 
-private:
+  private:
     friend class Scene;
     friend class Object;
     friend class Transform;

@@ -103,7 +103,8 @@ void Build(Index& ix, const std::string& text) {
     while (i < text.size() && text[i] == '"') {
         size_t keyEnd = SkipString(text, i);
         std::string key = text.substr(i + 1, keyEnd - i - 2);
-        if (key.find('\\') != std::string::npos) key = Json::parse(text.substr(i, keyEnd - i)).get<std::string>();
+        if (key.find('\\') != std::string::npos)
+            key = Json::parse(text.substr(i, keyEnd - i)).get<std::string>();
         i = SkipSpace(text, keyEnd);
         i = SkipSpace(text, i + 1);  // the colon
         size_t valueEnd = SkipValue(text, i);
@@ -160,6 +161,8 @@ JsonRecordFile::Record JsonRecordFile::ReadFile(const std::string& path, const s
     return out;
 }
 
-void JsonRecordFile::Forget() { Indexes().clear(); }
+void JsonRecordFile::Forget() {
+    Indexes().clear();
+}
 
 }  // namespace engine

@@ -49,7 +49,9 @@ void MainThread::RunPending() {
     }
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == g_mainId; }
+bool MainThread::IsMainThread() {
+    return std::this_thread::get_id() == g_mainId;
+}
 
 void MainThread::Reset() {
     std::lock_guard lock(g_mutex);

@@ -7,7 +7,7 @@
 namespace engine {
 
 class MainThread {
-public:
+  public:
     static void Post(std::function<void()> work);
     /// Runs everything posted so far (the engine calls this once per frame).
     static void RunPending();

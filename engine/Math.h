@@ -20,9 +20,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float magnitude() const { return std::sqrt(x * x + y * y); }
     constexpr float sqrMagnitude() const { return x * x + y * y; }
@@ -39,7 +51,9 @@ struct Vec2 {
         return m > maxLength && m > 0 ? v * (maxLength / m) : v;
     }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -51,8 +65,18 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     constexpr Vec2 xy() const { return {x, y}; }
     float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
@@ -69,7 +93,9 @@ struct Vec3 {
     static float Distance(Vec3 a, Vec3 b) { return (a - b).magnitude(); }
     static constexpr Vec3 one() { return {1, 1, 1}; }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -134,10 +160,22 @@ struct Mat4 {
     static Mat4 TRS(Vec3 t, Quat r, Vec3 s) {
         Mat4 out;
         Vec3 cx = r * Vec3{1, 0, 0} * s.x, cy = r * Vec3{0, 1, 0} * s.y, cz = r * Vec3{0, 0, 1} * s.z;
-        out.m[0][0] = cx.x; out.m[0][1] = cx.y; out.m[0][2] = cx.z; out.m[0][3] = 0;
-        out.m[1][0] = cy.x; out.m[1][1] = cy.y; out.m[1][2] = cy.z; out.m[1][3] = 0;
-        out.m[2][0] = cz.x; out.m[2][1] = cz.y; out.m[2][2] = cz.z; out.m[2][3] = 0;
-        out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
+        out.m[0][0] = cx.x;
+        out.m[0][1] = cx.y;
+        out.m[0][2] = cx.z;
+        out.m[0][3] = 0;
+        out.m[1][0] = cy.x;
+        out.m[1][1] = cy.y;
+        out.m[1][2] = cy.z;
+        out.m[1][3] = 0;
+        out.m[2][0] = cz.x;
+        out.m[2][1] = cz.y;
+        out.m[2][2] = cz.z;
+        out.m[2][3] = 0;
+        out.m[3][0] = t.x;
+        out.m[3][1] = t.y;
+        out.m[3][2] = t.z;
+        out.m[3][3] = 1;
         return out;
     }
     Mat4 operator*(const Mat4& b) const {
@@ -204,14 +242,24 @@ struct Color {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
 };
 
 namespace Mathf {
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline bool Approximately(float a, float b) { return std::fabs(a - b) < 1e-5f * std::max({1.f, std::fabs(a), std::fabs(b)}); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::clamp(v, lo, hi);
+}
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline bool Approximately(float a, float b) {
+    return std::fabs(a - b) < 1e-5f * std::max({1.f, std::fabs(a), std::fabs(b)});
+}
 }  // namespace Mathf
 
 }  // namespace engine

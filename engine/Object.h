@@ -12,7 +12,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -25,7 +25,7 @@ public:
     /// Deferred destruction of a GameObject (with its children) or of a single component.
     static void Destroy(Object* obj);
 
-private:
+  private:
     template <class T>
     friend class WeakRef;
     friend class GameObject;
@@ -39,7 +39,7 @@ private:
 /// A reference that knows when its target has been deleted. Main thread only.
 template <class T>
 class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(T* target) : ptr_(target) {  // NOLINT: implicit on purpose, like a pointer
         if (target) life_ = static_cast<const Object*>(target)->life_;
@@ -53,7 +53,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

@@ -85,7 +85,8 @@ void PlayerPrefs::Store::Load() {
         if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
             MoveCorruptFileAside(why);
         } else {
-            Debug::LogError("PlayerPrefs: cannot read " + path_ + " (" + why + "); starting with no preferences");
+            Debug::LogError("PlayerPrefs: cannot read " + path_ + " (" + why +
+                            "); starting with no preferences");
         }
         return;
     }

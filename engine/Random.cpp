@@ -9,7 +9,9 @@ std::mt19937& Random::gen() {
     return g;
 }
 
-void Random::InitState(uint32_t seed) { gen().seed(seed); }
+void Random::InitState(uint32_t seed) {
+    gen().seed(seed);
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
@@ -23,6 +25,8 @@ float Random::Range(float lo, float hi) {
     return lo + (hi - lo) * t;
 }
 
-float Random::value() { return Range(0.f, 1.f); }
+float Random::value() {
+    return Range(0.f, 1.f);
+}
 
 }  // namespace engine

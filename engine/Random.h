@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void InitState(uint32_t seed);
     /// Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
@@ -16,7 +16,7 @@ public:
     /// Float in [0, 1].
     static float value();
 
-private:
+  private:
     static std::mt19937& gen();
 };
 

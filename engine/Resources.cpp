@@ -56,7 +56,9 @@ const Prefab* Resources::FindPrefab(const std::string& path) {
     return it == Prefabs().end() ? nullptr : &it->second;
 }
 
-void Resources::ClearPrefabs() { Prefabs().clear(); }
+void Resources::ClearPrefabs() {
+    Prefabs().clear();
+}
 
 GameObject* Instantiate(const Prefab& prefab) {
     if (!prefab) return nullptr;

@@ -23,7 +23,7 @@ struct Prefab {
 };
 
 class Resources {
-public:
+  public:
     /// The text of a packaged file, or nothing when no root holds it (logged at debug level).
     static std::optional<std::string> LoadText(const std::string& resourcePath);
     /// The full file path of a packaged resource with one of the given extensions, or "".

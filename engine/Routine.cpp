@@ -12,9 +12,11 @@ namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
     failed = true;
-    CallGuarded([] { throw; }, [](const char* what) {
-        Debug::LogError(what ? std::string("Routine failed: ") + what : "Routine failed with an unknown exception");
-    });
+    CallGuarded([] { throw; },
+                [](const char* what) {
+                    Debug::LogError(what ? std::string("Routine failed: ") + what
+                                         : "Routine failed with an unknown exception");
+                });
 }
 
 namespace {
@@ -74,7 +76,9 @@ detail::WaitAwaiter NextFrame() {
     return {[frame] { return Time::frameCount() > frame; }};
 }
 
-detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {std::move(predicate)};
+}
 
 detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return {[p = std::move(predicate)] { return !p(); }};

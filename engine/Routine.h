@@ -17,7 +17,7 @@
 namespace engine {
 
 class Routine {
-public:
+  public:
     struct promise_type {
         std::function<bool()> ready;  // empty: resume at the next tick
         // Deadline of a timed wait (scaled or real seconds on the engine clock); -1 for waits
@@ -26,7 +26,9 @@ public:
         std::coroutine_handle<promise_type> child;
         bool failed = false;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -85,7 +87,7 @@ public:
         return Awaiter{std::exchange(h_, {})};
     }
 
-private:
+  private:
     void Reset() {
         if (h_) h_.destroy();
         h_ = {};

@@ -11,7 +11,9 @@ namespace engine {
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
@@ -86,7 +88,8 @@ int Scene::CollectDestroyed() {
             if (c->awoken_) InvokeSafely(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
     for (GameObject* go : doomed) {
         Transform* t = go->transform();
-        if (t->parent_ && !t->parent_->gameObject()->IsDestroyRequested()) std::erase(t->parent_->children_, t);
+        if (t->parent_ && !t->parent_->gameObject()->IsDestroyRequested())
+            std::erase(t->parent_->children_, t);
         std::erase(rootTransforms_, t);
     }
     std::vector<std::unique_ptr<GameObject>> dying;

@@ -11,7 +11,7 @@ class GameObject;
 class Transform;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -28,7 +28,7 @@ public:
     std::vector<GameObject*> AllObjects() const;
     int objectCount() const { return static_cast<int>(objects_.size()); }
 
-private:
+  private:
     friend class Transform;
     friend class GameObject;
     friend class Engine;

@@ -11,7 +11,9 @@ std::vector<std::function<void()>>& Registry() {
 }
 }  // namespace
 
-void StaticResets::Register(std::function<void()> reset) { Registry().push_back(std::move(reset)); }
+void StaticResets::Register(std::function<void()> reset) {
+    Registry().push_back(std::move(reset));
+}
 
 void StaticResets::RunAll() {
     for (auto& fn : Registry()) fn();

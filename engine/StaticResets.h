@@ -7,7 +7,7 @@
 namespace engine {
 
 class StaticResets {
-public:
+  public:
     static void Register(std::function<void()> reset);
     static void RunAll();
 };

@@ -8,7 +8,9 @@ long Time::frameCount_ = 0;
 int Time::targetFrameRate_ = -1;
 bool Time::inFixedStep_ = false;
 
-float Time::deltaTime() { return inFixedStep_ ? fixedDelta_ : delta_; }
+float Time::deltaTime() {
+    return inFixedStep_ ? fixedDelta_ : delta_;
+}
 
 void Time::Reset() {
     delta_ = unscaledDelta_ = 0;

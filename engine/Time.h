@@ -5,7 +5,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     /// Seconds of the current frame, scaled (the fixed step inside fixed updates).
     static float deltaTime();
     static float unscaledDeltaTime() { return unscaledDelta_; }
@@ -31,7 +31,7 @@ public:
     /// Back to the start-of-run values (the engine calls this when it is created).
     static void Reset();
 
-private:
+  private:
     friend class Engine;
     static float delta_, unscaledDelta_, fixedDelta_, timeScale_;
     static double time_, unscaledTime_;

@@ -27,7 +27,9 @@ void Transform::SetLocalRotation(Quat q) {
     Touch();
 }
 
-Vec3 Transform::localEulerAngles() const { return eulerHintValid_ ? eulerHint_ : localRotation_.eulerAngles(); }
+Vec3 Transform::localEulerAngles() const {
+    return eulerHintValid_ ? eulerHint_ : localRotation_.eulerAngles();
+}
 
 void Transform::SetLocalEulerAngles(Vec3 degrees) {
     localRotation_ = Quat::Euler(degrees);
@@ -46,15 +48,21 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::SetPosition(Vec3 p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
-void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q); }
+void Transform::SetRotation(Quat q) {
+    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
+}
 
 Vec3 Transform::eulerAngles() const {
     if (!parent_) return localEulerAngles();
@@ -137,7 +145,8 @@ void Transform::SetAsLastSibling() {
 void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(this)) {
-        Debug::LogError("SetParent: '" + gameObject()->name + "' cannot become a child of its own descendant");
+        Debug::LogError("SetParent: '" + gameObject()->name +
+                        "' cannot become a child of its own descendant");
         return;
     }
     bool wasActive = gameObject()->activeInHierarchy();

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Transform : public Component {
-public:
+  public:
     // Local placement.
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);
@@ -65,7 +65,7 @@ public:
     /// Counts every placement change of any transform (idle detection).
     static unsigned long changeCount() { return changes_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class RectTransform;

@@ -242,7 +242,9 @@ void CheckCollision::SkipLevel_OK() {
     LevelCompleteVisible();
 }
 
-void CheckCollision::SkipLevel_NO() { engine::Debug::Log("SkipLevel_NO Ad Failed"); }
+void CheckCollision::SkipLevel_NO() {
+    engine::Debug::Log("SkipLevel_NO Ad Failed");
+}
 
 void CheckCollision::ShowRewardAd() {
     engine::WeakRef<CheckCollision> self(this);

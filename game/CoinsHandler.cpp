@@ -26,9 +26,13 @@ void CoinsHandler::initCoins() {
     PlayerPrefs::Save();
 }
 
-int CoinsHandler::GetCoins() { return PlayerPrefs::GetInt(PrefsHandler::COINS, 0); }
+int CoinsHandler::GetCoins() {
+    return PlayerPrefs::GetInt(PrefsHandler::COINS, 0);
+}
 
-bool CoinsHandler::CanBuy(int cost) { return static_cast<long long>(GetCoins()) - cost >= 0; }
+bool CoinsHandler::CanBuy(int cost) {
+    return static_cast<long long>(GetCoins()) - cost >= 0;
+}
 
 void CoinsHandler::CreditCoins(int earnedCoins) {
     PlayerPrefs::SetInt(PrefsHandler::COINS, Saturate(static_cast<long long>(GetCoins()) + earnedCoins));

@@ -2,7 +2,7 @@
 // The coin balance in the preference store and the on-screen coin counter.
 
 class CoinsHandler {
-public:
+  public:
     /// Writes 0 under "Coins" when the key is absent.
     static void initCoins();
     static int GetCoins();

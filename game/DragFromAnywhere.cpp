@@ -180,7 +180,8 @@ bool DragFromAnywhere::Release() {
 
     if (auto* box = BoxOf(Striker)) box->SetEnabled(false);
     ++MovesCount;
-    if (engine::Text* label = MovesCountTxt.Get()) label->text = game::GameTexts::Format("play_moves", {std::to_string(MovesCount)});
+    if (engine::Text* label = MovesCountTxt.Get())
+        label->text = game::GameTexts::Format("play_moves", {std::to_string(MovesCount)});
     canMove = false;
     isDragged = false;
     StrikerInMovement = true;

@@ -117,7 +117,8 @@ std::string GameTexts::Get(const std::string& id) {
         if (id == t.id) english = t.english;
     auto* localization = Localization();
     std::string text = localization ? localization->GetText(id, english) : english;
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
     return text;
 }
 

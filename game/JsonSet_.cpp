@@ -161,8 +161,7 @@ std::string ReadPlayableRecord(const std::string& key, Json& record) {
 std::string CheckPlayableRecord(const std::string& key, const std::string& text, Json& record) {
     record = Json();
     std::string why;
-    if (!engine::ParseJsonInOrder(text, record, why))
-        return "the record " + key + " cannot be read: " + why;
+    if (!engine::ParseJsonInOrder(text, record, why)) return "the record " + key + " cannot be read: " + why;
     if (!record.is_object() || !At(record, 0).is_object() || !At(record, 1).is_object())
         return "the record " + key + " is damaged (it needs a tile part and a placement part)";
     const Json& layers = At(At(record, 0), 0);
@@ -219,9 +218,13 @@ void JsonSet_::PlayPackLevel(std::string name, std::string recordText) {
     pendingPackLevel = PackLevel{std::move(name), std::move(recordText)};
 }
 
-bool JsonSet_::PlayingPackLevel() { return playingPackLevel; }
+bool JsonSet_::PlayingPackLevel() {
+    return playingPackLevel;
+}
 
-std::string JsonSet_::PackLevelName() { return pendingPackLevel || playingPackLevel ? packLevelName : ""; }
+std::string JsonSet_::PackLevelName() {
+    return pendingPackLevel || playingPackLevel ? packLevelName : "";
+}
 
 void JsonSet_::Start() {
     playingPackLevel = false;
@@ -265,7 +268,9 @@ bool JsonSet_::Load() {
     return true;
 }
 
-void JsonSet_::Load(const nlohmann::ordered_json& root) { Build(Member(root, sceneName_.c_str())); }
+void JsonSet_::Load(const nlohmann::ordered_json& root) {
+    Build(Member(root, sceneName_.c_str()));
+}
 
 void JsonSet_::Build(const nlohmann::ordered_json& record) {
     const Json& tilePart = At(record, 0);
@@ -379,7 +384,8 @@ bool JsonSet_::Save() {
         }
         // An empty file holds nothing to lose; anything else must be a level file.
         std::string why;
-        if (text.find_first_not_of(" \t\r\n") != std::string::npos && !engine::ParseJsonInOrder(text, root, why))
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos &&
+            !engine::ParseJsonInOrder(text, root, why))
             root = Json::value_t::discarded;
         if (root.is_discarded() || !root.is_object()) {
             Debug::LogError("Level file " + savePath + " is not a JSON object; nothing saved");

@@ -4,7 +4,7 @@
 #include <string>
 
 class Level {
-public:
+  public:
     int levelNo = 0;
     int stars = 0;
     int TotalCoins = 0;  // never set by the game; kept for the stored form

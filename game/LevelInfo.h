@@ -6,7 +6,7 @@
 #include "game/Level.h"
 
 class LevelInfo {
-public:
+  public:
     /// Stores the record under "Level" + levelNo, replacing an earlier one, and saves at once.
     static void SaveLevelInfo(const Level& level);
     /// The record of that level, or nothing when it is absent (or does not parse).

@@ -3,7 +3,7 @@
 #include <string>
 
 class PrefsHandler {
-public:
+  public:
     static inline const std::string PURCHASED_STRIKERS = "Purchased_Striker";
     static inline const std::string PURCHASED_TRAILS = "Purchased_Trails";
     static inline const std::string SELECTED_STRIKER = "Selected_Striker";

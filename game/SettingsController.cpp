@@ -148,11 +148,13 @@ void SettingsController::ResetButton() {
 }
 
 void SettingsController::RemoveListeners() {
-    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
-                 false);
+    SetColliders(
+        {settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
+        false);
 }
 
 void SettingsController::AddListeners() {
-    SetColliders({settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
-                 true);
+    SetColliders(
+        {settingsButton.Get(), musicButton.Get(), sfxButton.Get(), rate_Us.Get(), accessibilityButton.Get()},
+        true);
 }

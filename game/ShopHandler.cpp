@@ -45,7 +45,8 @@ void ShopHandler::OnClick(engine::Image* image) {
 }
 
 void ShopHandler::Purchase(const std::string& category) {
-    StartPurchase(category, Catalogue::IsStrikerCategory(category) ? currentSelectedStriker : currentSelectedTrail);
+    StartPurchase(category,
+                  Catalogue::IsStrikerCategory(category) ? currentSelectedStriker : currentSelectedTrail);
 }
 
 void ShopHandler::ShowPurchaseConfirmationPanel(const std::string& category, int cost) {

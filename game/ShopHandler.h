@@ -34,7 +34,6 @@ class ShopHandler : public StorePurchase {
     /// A cell's item image was tapped.
     void OnClick(engine::Image* image);
 
-
     void Start() override;
 
   private:

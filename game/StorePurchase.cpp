@@ -24,7 +24,8 @@ void SetActive(engine::GameObject* go, bool value) {
 
 void StorePurchase::StartPurchase(const std::string& category, const std::string& item) {
     if (item.empty()) return;
-    const bool owned = Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
+    const bool owned =
+        Catalogue::IsStrikerCategory(category) ? IsStrikerPurchased(item) : IsTrailPurchased(item);
     if (owned) {
         SetSelected(category, item);
         return;

@@ -61,7 +61,9 @@ BundleAsset::BundleAsset(std::string name, std::string type, std::shared_ptr<con
 
 engine::AudioClipPtr BundleAsset::audioClip() const {
     if (!bytes_ || type_ != "audio") return nullptr;
-    if (!clip_) clip_ = engine::AudioClip::FromWavBytes(name_, {bytes_->begin(), bytes_->end()}, "bundle asset " + name_);
+    if (!clip_)
+        clip_ =
+            engine::AudioClip::FromWavBytes(name_, {bytes_->begin(), bytes_->end()}, "bundle asset " + name_);
     return clip_;
 }
 
@@ -88,10 +90,13 @@ engine::SpritePtr BundleAsset::sprite() const {
 
 // --- AssetManager
 
-void AssetManager::SetSceneOpener(SceneOpener opener) { Opener() = std::move(opener); }
+void AssetManager::SetSceneOpener(SceneOpener opener) {
+    Opener() = std::move(opener);
+}
 
 AssetManager::AssetManager(std::string uri)
-    : uri_(std::move(uri)), localStoragePath_(engine::Application::persistentDataPath() + "/" + kFolderName) {}
+    : uri_(std::move(uri)),
+      localStoragePath_(engine::Application::persistentDataPath() + "/" + kFolderName) {}
 
 AssetManager::~AssetManager() = default;
 
@@ -113,7 +118,9 @@ bool AssetManager::IsBundlePresent(const std::string& bundleName) {
         return false;
     }
     fs::create_directories(localStoragePath_, ec);
-    if (ec) engine::Debug::LogWarning("cannot create the bundle folder " + localStoragePath_ + ": " + ec.message());
+    if (ec)
+        engine::Debug::LogWarning("cannot create the bundle folder " + localStoragePath_ + ": " +
+                                  ec.message());
     return false;
 }
 
@@ -140,7 +147,8 @@ engine::Routine AssetManager::DownloadOrLoadBundle(std::string assetBundleName) 
     engine::WebRequest request = engine::WebRequest::Get(uri_);
     request.Send();
     while (!request.isDone()) {
-        if (downloadProgress.HasListeners()) downloadProgress.Invoke(static_cast<int>(request.progress() * 100.f));
+        if (downloadProgress.HasListeners())
+            downloadProgress.Invoke(static_cast<int>(request.progress() * 100.f));
         co_await engine::NextFrame();
     }
     if (request.error()) {
@@ -159,7 +167,8 @@ engine::Routine AssetManager::DownloadOrLoadBundle(std::string assetBundleName) 
     std::thread([job] { RunSave(job); }).detach();
     while (!job->done.load(std::memory_order_acquire)) co_await engine::NextFrame();
     if (!job->bundle) {
-        engine::Debug::LogWarning("bundle download " + uri_ + " is not a valid bundle, not kept: " + job->why);
+        engine::Debug::LogWarning("bundle download " + uri_ +
+                                  " is not a valid bundle, not kept: " + job->why);
         co_return;
     }
     if (IsBundlePresent(assetBundleName)) {
@@ -179,8 +188,8 @@ std::shared_ptr<BundleAsset> AssetManager::LoadAsset(const std::string& assetNam
     auto request = std::make_shared<AssetLoadRequest>();
     if (const engine::BundleEntry* entry = assetBundle_->Find(assetName)) {
         auto asset = std::make_shared<BundleAsset>(entry->name, entry->type, assetBundle_->Data(assetName));
-        asset->cacheFile_ = engine::Application::persistentDataPath() + "/BundleCache/" + bundleFileName_ + "/" +
-                            entry->path;
+        asset->cacheFile_ =
+            engine::Application::persistentDataPath() + "/BundleCache/" + bundleFileName_ + "/" + entry->path;
         handedOut_.push_back(asset);
         request->asset = asset;
     }

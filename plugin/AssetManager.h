@@ -84,7 +84,8 @@ struct AssetLoadRequest {
 class AssetManager {
   public:
     /// Opens a bundle of scenes on its first scene (the game installs one that plays a level pack).
-    using SceneOpener = std::function<void(std::shared_ptr<const engine::Bundle> bundle, const std::string& scenePath)>;
+    using SceneOpener =
+        std::function<void(std::shared_ptr<const engine::Bundle> bundle, const std::string& scenePath)>;
     static void SetSceneOpener(SceneOpener opener);
 
     /// The name of the bundle folder under the persistent data folder.

@@ -20,7 +20,23 @@ namespace OrvoPlugin {
 namespace {
 
 // How a value from a settings file is checked.
-enum class Kind { Fixed, Key, Url, OptionalUrl, Mail, AdNetwork, AdFill, Seconds, WebSeconds, Bytes, Redirects, OptionalFile, Flag, Host, Label };
+enum class Kind {
+    Fixed,
+    Key,
+    Url,
+    OptionalUrl,
+    Mail,
+    AdNetwork,
+    AdFill,
+    Seconds,
+    WebSeconds,
+    Bytes,
+    Redirects,
+    OptionalFile,
+    Flag,
+    Host,
+    Label
+};
 
 struct Setting {
     const char* name;
@@ -147,7 +163,8 @@ bool IsHttpUrl(const std::string& v) {
 
 // A DNS name: labels of letters, digits and "-" joined by single dots.
 bool IsHostName(const std::string& v) {
-    if (v.empty() || v.size() > 253 || v.front() == '.' || v.back() == '.' || v.find("..") != std::string::npos)
+    if (v.empty() || v.size() > 253 || v.front() == '.' || v.back() == '.' ||
+        v.find("..") != std::string::npos)
         return false;
     return v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") ==
            std::string::npos;
@@ -186,10 +203,10 @@ std::string Rejection(const Setting& s, const std::string& v) {
         case Kind::AdFill:
             return sdk::ads::AdFill::Parse(v) ? "" : "is not always, never or a number from 0 to 1";
         case Kind::Seconds:
-            return sdk::ads::AdsSettings::ParseSeconds(v) ? ""
-                                                          : "is not a number of seconds from 0 to " +
-                                                                std::to_string(static_cast<int>(
-                                                                    sdk::ads::AdsSettings::kMaxSeconds));
+            return sdk::ads::AdsSettings::ParseSeconds(v)
+                       ? ""
+                       : "is not a number of seconds from 0 to " +
+                             std::to_string(static_cast<int>(sdk::ads::AdsSettings::kMaxSeconds));
         case Kind::WebSeconds:
             return IsWholeNumber(v, 1, 3600) ? "" : "is not a whole number of seconds from 1 to 3600";
         case Kind::Bytes:
@@ -203,8 +220,9 @@ std::string Rejection(const Setting& s, const std::string& v) {
         case Kind::Host:
             return IsHostName(v) ? "" : "is not a host name";
         case Kind::Label:
-            return IsHostName(v) && v.find('.') == std::string::npos && v.size() <= 63 ? ""
-                                                                                      : "is not one label of a host name";
+            return IsHostName(v) && v.find('.') == std::string::npos && v.size() <= 63
+                       ? ""
+                       : "is not one label of a host name";
     }
     return "cannot be set";
 }
@@ -328,7 +346,8 @@ int OrvoPluginConfig::LoadSettings(const std::string& path, bool required) {
     std::string text, why;
     if (!engine::ReadFile(path, text, kMaxSettingsBytes, &why)) {
         std::error_code ec;
-        if (required || std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+        if (required ||
+            std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
             engine::Debug::LogWarning("Settings: cannot read '" + path + "' (" + why +
                                       "); using the built-in settings");
         } else {

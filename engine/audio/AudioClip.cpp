@@ -72,7 +72,8 @@ bool ReadPcmWavHeader(std::ifstream& in, std::uintmax_t fileSize, WavFacts& out)
             if (tag == 0xFFFE) tag = size >= 40 ? GetLE(fmt + 24, 2) : 0;  // extensible: its subformat
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {
-            bool pcm = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (tag == 3 && bits == 32);
+            bool pcm = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                       (tag == 3 && bits == 32);
             if (!haveFormat || !pcm || channels == 0 || channels > 8 || rate == 0 ||
                 blockAlign != channels * (bits / 8) || size < blockAlign || pos + size > fileSize)
                 return false;
@@ -140,7 +141,8 @@ AudioClipPtr AudioClip::LoadFile(const std::string& path, std::string name) {
     std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    if (!bytes.empty() &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         Debug::LogError("Couldn't load audio clip '" + name + "': cannot read " + path);
         return nullptr;
     }

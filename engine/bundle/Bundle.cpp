@@ -72,8 +72,8 @@ bool ReadArchive(zip_t* za, const BundleLimits& limits, std::map<std::string, st
                 return Fail(why, "the entry \"" + name + "\" holds more than " +
                                      std::to_string(limits.maxEntryBytes) + " bytes");
             if (total > limits.maxTotalBytes)
-                return Fail(why, "the archive holds more than " + std::to_string(limits.maxTotalBytes) +
-                                     " bytes");
+                return Fail(why,
+                            "the archive holds more than " + std::to_string(limits.maxTotalBytes) + " bytes");
             content.append(buffer.data(), static_cast<std::size_t>(got));
         }
         files.emplace(std::move(name), std::move(content));
@@ -89,7 +89,8 @@ bool CheckType(const BundleEntry& entry, const std::string& bytes, std::string* 
     if (entry.type == "level") {
         nlohmann::json record;
         std::string reason;
-        if (!ParseJsonBounded(bytes, record, reason)) return Fail(why, "the level \"" + entry.name + "\": " + reason);
+        if (!ParseJsonBounded(bytes, record, reason))
+            return Fail(why, "the level \"" + entry.name + "\": " + reason);
         if (!record.is_object()) return Fail(why, "the level \"" + entry.name + "\" is not a JSON object");
     }
     return true;
@@ -177,7 +178,8 @@ std::shared_ptr<const Bundle> Bundle::LoadFromMemory(const std::string& bytes, s
 
 class BundleBuilder {
   public:
-    static std::shared_ptr<const Bundle> Make(std::string name, Bundle::Kind kind, std::vector<BundleEntry> entries,
+    static std::shared_ptr<const Bundle> Make(std::string name, Bundle::Kind kind,
+                                              std::vector<BundleEntry> entries,
                                               std::vector<std::shared_ptr<const std::string>> data) {
         std::shared_ptr<Bundle> b(new Bundle());
         b->name_ = std::move(name);
@@ -295,8 +297,8 @@ std::shared_ptr<const std::string> Bundle::Data(const std::string& entryName) co
 }
 
 std::string Bundle::ToString() const {
-    return name_ + " (" + (kind_ == Kind::Scenes ? "scenes" : "assets") + ", " + std::to_string(entries_.size()) +
-           " entries)";
+    return name_ + " (" + (kind_ == Kind::Scenes ? "scenes" : "assets") + ", " +
+           std::to_string(entries_.size()) + " entries)";
 }
 
 }  // namespace engine

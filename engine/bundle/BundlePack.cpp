@@ -22,7 +22,8 @@ bool Fail(std::string* why, std::string reason) {
 
 std::string TypeOf(const fs::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".png") return "sprite";
     if (ext == ".wav") return "audio";
     if (ext == ".json") return "level";
@@ -51,9 +52,8 @@ bool PackBundleFolder(const std::string& folder, const std::string& outFile, con
         m["entries"] = nlohmann::ordered_json::array();
         for (const auto& f : files) {
             fs::path p(f);
-            m["entries"].push_back({{"name", (p.parent_path() / p.stem()).generic_string()},
-                                    {"type", TypeOf(p)},
-                                    {"path", f}});
+            m["entries"].push_back(
+                {{"name", (p.parent_path() / p.stem()).generic_string()}, {"type", TypeOf(p)}, {"path", f}});
         }
         manifest = m.dump(2);
     }

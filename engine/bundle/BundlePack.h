@@ -9,7 +9,7 @@
 namespace engine {
 
 struct BundlePackOptions {
-    std::string name;            // empty: the folder's name
+    std::string name;             // empty: the folder's name
     std::string kind = "assets";  // for a made manifest
 };
 

@@ -34,9 +34,9 @@ namespace engine {
 struct TextInputEvent {
     enum class Kind { Text, Composition, Key };
     Kind kind = Kind::Text;
-    std::string text;  // Text: what was typed; Composition: the text being composed ("" ends it)
-    int key = 0;       // Key: SDL key code (backspace, delete, arrows, home, end, return, v)
-    bool ctrl = false; // Key: Ctrl (or Cmd) held
+    std::string text;   // Text: what was typed; Composition: the text being composed ("" ends it)
+    int key = 0;        // Key: SDL key code (backspace, delete, arrows, home, end, return, v)
+    bool ctrl = false;  // Key: Ctrl (or Cmd) held
 };
 
 class InputSystem : public EngineSystem {

@@ -5,15 +5,15 @@
 namespace engine {
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     /// Width and height in the object's local units, (1, 1) by default.
     Vec2 size() const { return size_; }
     void SetSize(Vec2 size);
 
-protected:
+  protected:
     void BuildShapes(const Affine2D& toBody, ShapeList& out) override;
 
-private:
+  private:
     Vec2 size_{1, 1};
 };
 

@@ -5,15 +5,15 @@
 namespace engine {
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     /// Radius in the object's local units, 0.5 by default.
     float radius() const { return radius_; }
     void SetRadius(float radius);
 
-protected:
+  protected:
     void BuildShapes(const Affine2D& toBody, ShapeList& out) override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 

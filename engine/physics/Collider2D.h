@@ -26,7 +26,7 @@ class Physics2D;
 class Rigidbody2D;
 
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     /// A trigger reports OnTriggerEnter2D / OnTriggerExit2D and never blocks anything.
@@ -49,7 +49,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
+  protected:
     using ShapeList = std::vector<std::unique_ptr<b2Shape>>;
     /// Adds the collider's shapes, mapped into the body's frame by `toBody` (which takes the
     /// object's local coordinates; the offset is not applied yet).
@@ -68,7 +68,7 @@ protected:
     /// Brings pending changes into the world (no-op when physics is not running).
     void SyncWorld() const;
 
-private:
+  private:
     friend class Physics2D;
     friend class Rigidbody2D;
 

@@ -27,7 +27,7 @@ struct ContactPoint2D {
 };
 
 class Collision2D {
-public:
+  public:
     Collision2D() = default;
     /// `collider` is the incoming (other) collider, `otherCollider` the receiver's own.
     Collision2D(Collider2D* collider, Collider2D* otherCollider, Vec2 relativeVelocity,
@@ -52,7 +52,7 @@ public:
     /// A contact by index; an index out of range is logged and gives an empty contact.
     ContactPoint2D GetContact(int index) const;
 
-private:
+  private:
     Collider2D* collider_ = nullptr;
     Collider2D* otherCollider_ = nullptr;
     Rigidbody2D* rigidbody_ = nullptr;

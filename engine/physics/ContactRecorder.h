@@ -21,7 +21,7 @@ namespace engine {
 class Collider2D;
 
 class ContactRecorder : public b2ContactListener {
-public:
+  public:
     enum class Kind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
 
     /// Shared by a pair's enter and exit: an exit is delivered only after its enter was.
@@ -54,7 +54,7 @@ public:
     void Clear();
     int pairCount() const { return static_cast<int>(pairs_.size()); }
 
-private:
+  private:
     struct Pair {
         WeakRef<Collider2D> a, b;
         int count = 0;

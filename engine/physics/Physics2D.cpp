@@ -51,19 +51,19 @@ bool Hears(const Component* c) {
 }
 
 class QueryAll : public b2QueryCallback {
-public:
+  public:
     explicit QueryAll(std::function<void(b2Fixture*)> fn) : fn_(std::move(fn)) {}
     bool ReportFixture(b2Fixture* fixture) override {
         fn_(fixture);
         return true;
     }
 
-private:
+  private:
     std::function<void(b2Fixture*)> fn_;
 };
 
 class ClosestRay : public b2RayCastCallback {
-public:
+  public:
     explicit ClosestRay(bool hitTriggers) : hitTriggers_(hitTriggers) {}
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override {
@@ -78,7 +78,7 @@ public:
     b2Vec2 point{0, 0}, normal{0, 0};
     float fraction = 1;
 
-private:
+  private:
     bool hitTriggers_;
 };
 

@@ -37,7 +37,7 @@ class Scene;
 class Transform;
 
 class Physics2D : public EngineSystem {
-public:
+  public:
     /// Box2D solver iterations per step (the usual values).
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
@@ -85,7 +85,7 @@ public:
     int contactPairCount() const;
     b2World& world() { return *world_; }
 
-private:
+  private:
   public:
     /// Every frame while a body that is not static is awake (it may move).
     double SecondsUntilChange() const override;

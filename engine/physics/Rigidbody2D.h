@@ -44,7 +44,7 @@ enum class CollisionDetectionMode2D {
 };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     ~Rigidbody2D() override;
 
     RigidbodyType2D bodyType() const { return bodyType_; }
@@ -104,7 +104,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class Physics2D;
     friend class Collider2D;
 

@@ -15,7 +15,7 @@
 namespace engine {
 
 class TileOutline {
-public:
+  public:
     struct Corner {
         int x = 0, y = 0;
         constexpr bool operator==(const Corner&) const = default;

@@ -20,17 +20,17 @@ namespace engine {
 class Tilemap;
 
 class TilemapCollider2D : public Collider2D {
-public:
+  public:
     /// Number of outline loops built last time (tests, tools).
     int outlineCount() const { return outlineCount_; }
 
-protected:
+  protected:
     /// True when the point lies in a solid cell.
     bool ContainsPoint(Vec2 point) const override;
     void BuildShapes(const Affine2D& toBody, ShapeList& out) override;
     bool ShapesStale() const override;
 
-private:
+  private:
     Tilemap* map() const;
 
     const Tilemap* builtFrom_ = nullptr;

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Display::~Display() { Close(); }
+Display::~Display() {
+    Close();
+}
 
 bool Display::Open(int width, int height, const std::string& title, bool headless, std::string* error) {
     if (isOpen()) Close();
@@ -68,8 +70,9 @@ bool Display::Open(int width, int height, const std::string& title, bool headles
     SystemInfo::SetGraphicsDevice(info.name ? std::string("SDL ") + info.name + " renderer" : "", 0);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     if (!headless)
-        Debug::LogDebug(std::string("Renderer: ") + info.name +
-                        (software ? std::string(" (the OpenGL here is '") + RendererProbe::glRenderer() + "')" : ""));
+        Debug::LogDebug(
+            std::string("Renderer: ") + info.name +
+            (software ? std::string(" (the OpenGL here is '") + RendererProbe::glRenderer() + "')" : ""));
     return true;
 }
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Display : public EngineSystem {
-public:
+  public:
     ~Display() override;
     /// Opens the window (closing one already open); on failure returns false with SDL's reason in
     /// error. A size outside 1..16384 is logged and replaced by 540 x 960.
@@ -44,7 +44,7 @@ public:
     /// Writes the current back buffer as PNG. Call after Render, before Present.
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     int width_ = 0, height_ = 0;

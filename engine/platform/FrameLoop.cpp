@@ -20,8 +20,12 @@ long drawnFrames_ = 0;
 long idleWaits_ = 0;
 }  // namespace
 
-long WindowedFramesDrawn() { return drawnFrames_; }
-long WindowedIdleWaits() { return idleWaits_; }
+long WindowedFramesDrawn() {
+    return drawnFrames_;
+}
+long WindowedIdleWaits() {
+    return idleWaits_;
+}
 
 int RunHeadless(Engine& engine, const LoopOptions& options) {
     constexpr float kFrame = 1.f / 60.f;
@@ -56,7 +60,9 @@ int RunWindowed(Engine& engine, const LoopOptions& options) {
         return static_cast<double>(to - from) / static_cast<double>(freq);
     };
     const Uint64 started = SDL_GetPerformanceCounter();
-    auto outOfTime = [&] { return options.seconds > 0 && seconds(started, SDL_GetPerformanceCounter()) >= options.seconds; };
+    auto outOfTime = [&] {
+        return options.seconds > 0 && seconds(started, SDL_GetPerformanceCounter()) >= options.seconds;
+    };
     Uint64 previous = started;
     drawnFrames_ = 0;
     for (long frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {

@@ -14,7 +14,7 @@ namespace engine {
 class Engine;
 
 struct LoopOptions {
-    int frames = -1;  // stop after this many frames; -1 runs until quit
+    int frames = -1;      // stop after this many frames; -1 runs until quit
     double seconds = -1;  // windowed runs: stop after this many seconds of real time; -1: no limit
     int width = 540;
     int height = 960;

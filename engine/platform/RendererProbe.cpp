@@ -100,6 +100,8 @@ bool RendererProbe::PreferSoftware() {
     return g_software;
 }
 
-const char* RendererProbe::glRenderer() { return g_renderer.c_str(); }
+const char* RendererProbe::glRenderer() {
+    return g_renderer.c_str();
+}
 
 }  // namespace engine

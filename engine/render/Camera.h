@@ -21,7 +21,7 @@ enum class CameraClearFlags {
 };
 
 class Camera : public Component {
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 5;
     float fieldOfView = 60;
@@ -84,7 +84,7 @@ public:
     /// (exact for unrotated cameras; the bounding box otherwise). Renderers cull against it.
     Rect VisibleWorldRect() const;
 
-private:
+  private:
     // Camera space: x right, y up, z forward (depth), from the transform without its scale.
     Vec3 WorldToCamera(Vec3 world) const;
     Vec3 CameraToWorld(Vec3 local) const;

@@ -19,7 +19,7 @@ namespace engine {
 class Graphics;
 
 class GlowPass {
-public:
+  public:
     /// Brightness of the added glow (0 = none, 1 = as bright as the blurred picture).
     float intensity = 0.9f;
     /// Share of the wide (1/16 size) blur in the glow against the near (1/8 size) one.
@@ -34,7 +34,7 @@ public:
     bool Apply(Graphics& g, int width, int height, const std::function<void()>& drawScene,
                SDL_Surface* framebuffer = nullptr);
 
-private:
+  private:
     // Scales the small glow picture up with bilinear filtering and adds it, saturating, onto
     // the frame in memory. False when the surface is not a 32-bit frame of the expected size.
     bool AddInMemory(SDL_Renderer* r, SDL_Texture* glow, int gw, int gh, SDL_Surface* frame, int width,

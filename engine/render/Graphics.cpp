@@ -13,7 +13,6 @@ namespace engine {
 
 KESTRUN_STATIC_RESET(GraphicsTintMap, [] { Graphics::SetTintMap(nullptr); });
 
-
 struct GraphicsCache {
     std::unordered_map<std::string, SDL_Texture*> textures;  // by file; nullptr: could not load
     struct Target {

@@ -20,7 +20,7 @@ namespace engine {
 struct GraphicsCache;  // per-renderer textures, defined with Graphics
 
 class Graphics {
-public:
+  public:
     explicit Graphics(SDL_Renderer* renderer);
     SDL_Renderer* sdl() const { return renderer_; }
 
@@ -93,7 +93,7 @@ public:
     /// Number of sprite textures (including failed loads) cached for a renderer.
     static int CachedTextureCount(SDL_Renderer* renderer);
 
-private:
+  private:
     Color Scaled(Color c) const;
     void Modulate(SDL_Texture* tex, Color color, BlendMode blend);
 

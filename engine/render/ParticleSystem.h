@@ -18,7 +18,7 @@
 namespace engine {
 
 class ParticleSystem : public Renderer {
-public:
+  public:
     ParticleSystem() { blend = BlendMode::Additive; }
 
     // Emission.
@@ -69,7 +69,7 @@ public:
     void Update() override;
     void Draw(Graphics& g, const Camera& camera) override;
 
-private:
+  private:
     std::vector<Particle> particles_;
     bool playing_ = false;
     bool burstPending_ = false;

@@ -23,7 +23,7 @@ class Graphics;
 class Renderer;
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     explicit RenderSystem(Display& display);
     ~RenderSystem() override;
 
@@ -54,7 +54,7 @@ public:
     static std::vector<Renderer*> CollectRenderers();
     static std::vector<Camera*> CollectCameras();
 
-private:
+  private:
     struct Pass {
         int id, order;
         std::function<void(Graphics&)> fn;

@@ -12,7 +12,7 @@ class Camera;
 enum class BlendMode { Alpha, Additive };
 
 class Renderer : public Component {
-public:
+  public:
     int sortingOrder = 0;
     /// Additive blending makes overlapping glows add up; the glow
     /// pass blooms additive renderers only.

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Sprite {
-public:
+  public:
     std::string name;
     std::string path;                // PNG file; empty for a plain white rectangle
     int width = 0, height = 0;       // pixels
@@ -34,7 +34,7 @@ using SpritePtr = std::shared_ptr<Sprite>;
 
 /// A trail or line look: a texture strip and a tint. Named like its sprite.
 class Material {
-public:
+  public:
     std::string name;
     SpritePtr mainTexture;
     Color color = Color::white();

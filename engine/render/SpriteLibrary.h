@@ -22,7 +22,7 @@
 namespace engine {
 
 class SpriteLibrary {
-public:
+  public:
     static SpritePtr Get(const std::string& name);
     static MaterialPtr GetMaterial(const std::string& name);
     /// Like Get, but quiet about unknown names (optional art such as the backdrop).

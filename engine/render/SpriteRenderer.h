@@ -6,7 +6,7 @@ namespace engine {
 
 /// Draws a sprite at its object's placement (position, rotation about z, scale).
 class SpriteRenderer : public Renderer {
-public:
+  public:
     SpritePtr sprite;
     Color color = Color::white();
     bool flipX = false, flipY = false;

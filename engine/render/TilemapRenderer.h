@@ -17,14 +17,14 @@ class Tilemap;
 /// The cells are gathered once per Tilemap::version() and grouped by texture; each frame only the
 /// cells inside the camera's view are drawn, one geometry batch per texture.
 class TilemapRenderer : public Renderer {
-public:
+  public:
     Color color = Color::white();
     void Draw(Graphics& g, const Camera& camera) override;
 
     /// Cells drawn by the last Draw (after culling).
     int drawnCellCount() const { return drawnCells_; }
 
-private:
+  private:
     struct Cell {
         Vec3 centre;    // local
         Vec2 min, max;  // local rectangle of the picture

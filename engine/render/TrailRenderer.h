@@ -19,7 +19,7 @@
 namespace engine {
 
 class TrailRenderer : public Renderer {
-public:
+  public:
     TrailRenderer() { blend = BlendMode::Additive; }
 
     MaterialPtr material;  // texture strip and colours; may be null (plain colours below)
@@ -41,7 +41,7 @@ public:
     void LateUpdate() override;
     void Draw(Graphics& g, const Camera& camera) override;
 
-private:
+  private:
     struct Point {
         Vec3 position;
         double born;

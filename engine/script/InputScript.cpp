@@ -79,9 +79,13 @@ bool ParseLong(const std::string& s, long& out) {
 
 // Characters that end a bare word, so a key name holding one is written quoted.
 bool NeedsQuotes(const std::string& name) {
-    return name.empty() || std::any_of(name.begin(), name.end(), [](unsigned char c) {
-               return std::isspace(c) || c == '#' || c == '"' || c == ',' || c < 0x20 || c == 0x7F;
-           }) || name[0] == '@' || name == "frames" || name == "code";
+    return name.empty() ||
+           std::any_of(name.begin(), name.end(),
+                       [](unsigned char c) {
+                           return std::isspace(c) || c == '#' || c == '"' || c == ',' || c < 0x20 ||
+                                  c == 0x7F;
+                       }) ||
+           name[0] == '@' || name == "frames" || name == "code";
 }
 
 std::string FormatKey(KeyCode key) {

@@ -75,7 +75,9 @@ Vec3 Tilemap::GetCellCenterLocal(Vector3Int c) const {
     return CellToLocal(c) + Vec3{cellSize.x * 0.5f, cellSize.y * 0.5f, 0};
 }
 
-Vec3 Tilemap::GetCellCenterWorld(Vector3Int c) const { return transform()->TransformPoint(GetCellCenterLocal(c)); }
+Vec3 Tilemap::GetCellCenterWorld(Vector3Int c) const {
+    return transform()->TransformPoint(GetCellCenterLocal(c));
+}
 
 Vector3Int Tilemap::WorldToCell(Vec3 world) const {
     Vec3 l = transform()->InverseTransformPoint(world);

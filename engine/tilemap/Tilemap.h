@@ -36,7 +36,8 @@ struct BoundsInt {
     int yMax() const { return position.y + size.y; }
     int zMax() const { return position.z + size.z; }
     bool Contains(Vector3Int c) const {
-        return c.x >= xMin() && c.x < xMax() && c.y >= yMin() && c.y < yMax() && c.z >= zMin() && c.z < zMax();
+        return c.x >= xMin() && c.x < xMax() && c.y >= yMin() && c.y < yMax() && c.z >= zMin() &&
+               c.z < zMax();
     }
 };
 
@@ -45,7 +46,7 @@ enum class TileColliderType { None, Sprite, Grid };
 
 /// A tile asset: named exactly like its sprite.
 class Tile {
-public:
+  public:
     std::string name;
     SpritePtr sprite;
     Color color = Color::white();
@@ -59,7 +60,7 @@ public:
 using TilePtr = std::shared_ptr<Tile>;
 
 class Tilemap : public Component {
-public:
+  public:
     /// Puts a tile in a cell; nullptr empties the cell.
     void SetTile(Vector3Int cell, TilePtr tile);
     TilePtr GetTile(Vector3Int cell) const;
@@ -88,7 +89,7 @@ public:
     /// The object made for a cell's tile (Tile::gameObject), or nullptr.
     GameObject* GetInstantiatedObject(Vector3Int cell) const;
 
-private:
+  private:
     void RemoveInstance(Vector3Int cell);
 
     std::map<Vector3Int, TilePtr> cells_;

@@ -58,19 +58,22 @@ void TweenSystem::AfterUpdate() {
     for (size_t i = 0; i < tweens_.size(); ++i) {
         Running* tw = tweens_[i].get();
         if (tw->dead || tw->startFrame == frame) continue;
-        CallGuarded([&] {
-            if (Step(*tw)) {
-                tw->dead = true;
-                if (tw->settings.onComplete) {
-                    // Moved out: the callback may start a tween under the same name.
-                    auto done = std::move(tw->settings.onComplete);
-                    done();
+        CallGuarded(
+            [&] {
+                if (Step(*tw)) {
+                    tw->dead = true;
+                    if (tw->settings.onComplete) {
+                        // Moved out: the callback may start a tween under the same name.
+                        auto done = std::move(tw->settings.onComplete);
+                        done();
+                    }
                 }
-            }
-        }, [&tw](const char* what) {
-            tw->dead = true;
-            Debug::LogError("Tween '" + tw->settings.name + "' failed" + (what ? std::string(": ") + what : ""));
-        });
+            },
+            [&tw](const char* what) {
+                tw->dead = true;
+                Debug::LogError("Tween '" + tw->settings.name + "' failed" +
+                                (what ? std::string(": ") + what : ""));
+            });
     }
     std::erase_if(tweens_, [](auto& tw) { return tw->dead; });
 }

@@ -116,7 +116,8 @@ bool EventSystem::Submit(GameObject* target, Vec2 position) {
     GameObject* pressed = HandlerInParents<IPointerDownHandler>(target);
     data.pointerPress = pressed ? pressed : click;
     WeakRef<GameObject> pressedRef(pressed);
-    if (pressed) Execute<IPointerDownHandler>(pressed, "OnPointerDown", [&](auto* h) { h->OnPointerDown(data); });
+    if (pressed)
+        Execute<IPointerDownHandler>(pressed, "OnPointerDown", [&](auto* h) { h->OnPointerDown(data); });
     if (GameObject* p = pressedRef.Get())
         Execute<IPointerUpHandler>(p, "OnPointerUp", [&](auto* h) { h->OnPointerUp(data); });
     // A handler above may have switched the target off or destroyed it.

@@ -70,8 +70,8 @@ void InputField::ActivateInputField() {
         Rect r = rectTransform()->screenRect();
         // SDL places the input method's window (and an on-screen keyboard) by a rectangle with
         // the origin at the top left.
-        SDL_Rect at{static_cast<int>(r.x), static_cast<int>(Screen::height() - r.y - r.height), static_cast<int>(r.width),
-                    static_cast<int>(r.height)};
+        SDL_Rect at{static_cast<int>(r.x), static_cast<int>(Screen::height() - r.y - r.height),
+                    static_cast<int>(r.width), static_cast<int>(r.height)};
         SDL_SetTextInputRect(&at);
     }
 }
@@ -119,11 +119,11 @@ void InputField::DeleteForward() {
 }
 
 void InputField::MoveCaret(int characters) {
-    for (; characters > 0 && caret_ < text_.size(); --characters)
-        do ++caret_;
+    for (; characters > 0 && caret_ < text_.size(); --characters) do
+            ++caret_;
         while (caret_ < text_.size() && IsContinuation(static_cast<unsigned char>(text_[caret_])));
-    for (; characters < 0 && caret_ > 0; ++characters)
-        do --caret_;
+    for (; characters < 0 && caret_ > 0; ++characters) do
+            --caret_;
         while (caret_ > 0 && IsContinuation(static_cast<unsigned char>(text_[caret_])));
 }
 
@@ -173,13 +173,20 @@ void InputField::ApplyTextInput() {
                 composition_ = e.text;
                 break;
             case TextInputEvent::Kind::Key:
-                if (e.key == SDLK_BACKSPACE) Backspace();
-                else if (e.key == SDLK_DELETE) DeleteForward();
-                else if (e.key == SDLK_LEFT) MoveCaret(-1);
-                else if (e.key == SDLK_RIGHT) MoveCaret(1);
-                else if (e.key == SDLK_HOME) MoveCaretToStart();
-                else if (e.key == SDLK_END) MoveCaretToEnd();
-                else if (e.key == SDLK_RETURN) onSubmit.Invoke(text_);
+                if (e.key == SDLK_BACKSPACE)
+                    Backspace();
+                else if (e.key == SDLK_DELETE)
+                    DeleteForward();
+                else if (e.key == SDLK_LEFT)
+                    MoveCaret(-1);
+                else if (e.key == SDLK_RIGHT)
+                    MoveCaret(1);
+                else if (e.key == SDLK_HOME)
+                    MoveCaretToStart();
+                else if (e.key == SDLK_END)
+                    MoveCaretToEnd();
+                else if (e.key == SDLK_RETURN)
+                    onSubmit.Invoke(text_);
                 else if (e.key == SDLK_v && e.ctrl && VideoRunning() && SDL_HasClipboardText()) {
                     char* clip = SDL_GetClipboardText();
                     if (clip) Paste(clip);
@@ -215,17 +222,19 @@ void InputField::Draw(UIDrawContext& ctx) {
     const float pad = padding * ctx.scale;
     const float innerW = std::max(1.f, ctx.rect.w - 2 * pad);
     const bool empty = text_.empty() && composition_.empty();
-    const std::string shown = empty ? placeholder : text_.substr(0, caret_) + composition_ + text_.substr(caret_);
+    const std::string shown =
+        empty ? placeholder : text_.substr(0, caret_) + composition_ + text_.substr(caret_);
     const Color c = DrawColor(ctx.alpha);
-    const Color use = empty ? Color{placeholderColor.r, placeholderColor.g, placeholderColor.b,
-                                    placeholderColor.a * c.a}
-                            : c;
+    const Color use =
+        empty ? Color{placeholderColor.r, placeholderColor.g, placeholderColor.b, placeholderColor.a * c.a}
+              : c;
 
     // Where the caret sits in the shown text, and the scroll that keeps it inside the field.
     int caretX = 0, composedX = 0, h = 0;
     if (!empty) {
         ctx.textCache.Measure(text_.substr(0, caret_), px, fontStyle, &caretX, &h);
-        if (!composition_.empty()) ctx.textCache.Measure(text_.substr(0, caret_) + composition_, px, fontStyle, &composedX, &h);
+        if (!composition_.empty())
+            ctx.textCache.Measure(text_.substr(0, caret_) + composition_, px, fontStyle, &composedX, &h);
     }
     const float endX = static_cast<float>(std::max(caretX, composedX));
     if (endX - scroll_ > innerW) scroll_ = endX - innerW;
@@ -265,13 +274,14 @@ void InputField::Draw(UIDrawContext& ctx) {
     if (!composition_.empty()) {
         // The composition is underlined until the input method commits it.
         SDL_SetRenderDrawColor(r, To8(c.r), To8(c.g), To8(c.b), To8(c.a));
-        SDL_FRect line{ctx.rect.x + pad - scroll_ + caretX, textTop + h - 2 * ctx.scale, static_cast<float>(composedX - caretX),
-                       std::max(1.f, 2 * ctx.scale)};
+        SDL_FRect line{ctx.rect.x + pad - scroll_ + caretX, textTop + h - 2 * ctx.scale,
+                       static_cast<float>(composedX - caretX), std::max(1.f, 2 * ctx.scale)};
         SDL_RenderFillRectF(r, &line);
     }
     const bool blinkOn = std::fmod(Time::unscaledTimeAsDouble() - focusTime_, 1.0) < 0.5;
     if (isFocused() && blinkOn) {
-        SDL_SetRenderDrawColor(r, To8(caretColor.r), To8(caretColor.g), To8(caretColor.b), To8(caretColor.a * c.a));
+        SDL_SetRenderDrawColor(r, To8(caretColor.r), To8(caretColor.g), To8(caretColor.b),
+                               To8(caretColor.a * c.a));
         float x = ctx.rect.x + pad - scroll_ + static_cast<float>(composition_.empty() ? caretX : composedX);
         SDL_FRect caret{std::round(x), textTop + h * 0.1f, std::max(2.f, 3 * ctx.scale), h * 0.8f};
         SDL_RenderFillRectF(r, &caret);

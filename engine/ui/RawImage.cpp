@@ -83,7 +83,8 @@ void RawImage::Draw(UIDrawContext& ctx) {
     if (renderTexture_ && r) {
         SDL_Texture* tex = renderTexture_->TextureFor(r);
         if (!tex) return;
-        const float w = static_cast<float>(renderTexture_->width()), h = static_cast<float>(renderTexture_->height());
+        const float w = static_cast<float>(renderTexture_->width()),
+                    h = static_cast<float>(renderTexture_->height());
         SDL_Rect part{static_cast<int>(u0 * w + 0.5f), static_cast<int>((1 - v1) * h + 0.5f),
                       std::max(1, static_cast<int>((u1 - u0) * w + 0.5f)),
                       std::max(1, static_cast<int>((v1 - v0) * h + 0.5f))};

@@ -21,7 +21,8 @@ int LongestWordWidth(TextCache& cache, const std::string& text, int px, FontStyl
         size_t end = text.find_first_of(" \n", start);
         if (end == std::string::npos) end = text.size();
         int w = 0, h = 0;
-        if (end > start && cache.Measure(text.substr(start, end - start), px, style, &w, &h)) longest = std::max(longest, w);
+        if (end > start && cache.Measure(text.substr(start, end - start), px, style, &w, &h))
+            longest = std::max(longest, w);
         start = end + 1;
     }
     return longest;
@@ -57,7 +58,8 @@ void Text::Draw(UIDrawContext& ctx) {
     const TextCache::Entry* e = nullptr;
     if (resizeTextForBestFit) {
         const int w = static_cast<int>(std::ceil(ctx.rect.w)), h = static_cast<int>(std::ceil(ctx.rect.h));
-        const int minPx = std::min(px, std::max(1, static_cast<int>(std::lround(resizeTextMinSize * ctx.scale))));
+        const int minPx =
+            std::min(px, std::max(1, static_cast<int>(std::lround(resizeTextMinSize * ctx.scale))));
         const bool same = fit_.px > 0 && fit_.text == text && fit_.basePx == px && fit_.minPx == minPx &&
                           fit_.w == w && fit_.h == h && fit_.wrap == q.wrapWidth &&
                           fit_.outline == q.outlinePixels && fit_.style == fontStyle;
@@ -68,9 +70,11 @@ void Text::Draw(UIDrawContext& ctx) {
             auto fitsAt = [&](int size) {
                 q.pixelSize = size;
                 e = ctx.textCache.Get(r, q, frame);
-                bool fits = !e || (e->width - 2 * q.outlinePixels <= w + 1 && e->height - 2 * q.outlinePixels <= h + 1);
+                bool fits = !e || (e->width - 2 * q.outlinePixels <= w + 1 &&
+                                   e->height - 2 * q.outlinePixels <= h + 1);
                 // Wrapping breaks a word that is wider than the line: that does not fit either.
-                if (fits && e && q.wrapWidth > 0) fits = LongestWordWidth(ctx.textCache, text, size, fontStyle) < q.wrapWidth;
+                if (fits && e && q.wrapWidth > 0)
+                    fits = LongestWordWidth(ctx.textCache, text, size, fontStyle) < q.wrapWidth;
                 return fits;
             };
             // Shrink in steps of about 6 % until the glyphs (without their outline) fit, then take
@@ -87,8 +91,10 @@ void Text::Draw(UIDrawContext& ctx) {
                 int lo = q.pixelSize, hi = tooLarge - 1;
                 while (lo < hi) {
                     int mid = (lo + hi + 1) / 2;
-                    if (fitsAt(mid)) lo = mid;
-                    else hi = mid - 1;
+                    if (fitsAt(mid))
+                        lo = mid;
+                    else
+                        hi = mid - 1;
                 }
                 fitsAt(lo);
             }

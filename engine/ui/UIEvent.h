@@ -14,7 +14,9 @@ class UIEvent : public Event<Args...> {
     UIEvent() : Event<Args...>("UI event listener") {}
 
     /// Returns a token for RemoveListener (0 for an empty listener, which is ignored).
-    int AddListener(typename Event<Args...>::Listener listener) { return this->Subscribe(std::move(listener)); }
+    int AddListener(typename Event<Args...>::Listener listener) {
+        return this->Subscribe(std::move(listener));
+    }
     void RemoveListener(int token) { this->Unsubscribe(token); }
     void RemoveAllListeners() { this->Clear(); }
 };

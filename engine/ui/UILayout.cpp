@@ -34,8 +34,13 @@ struct CanvasFields {
     float match;
     ScreenMatchMode mode;
     explicit CanvasFields(Canvas* c)
-        : canvas(c), layer(c->sortingLayerName), order(c->sortingOrder), overrideSorting(c->overrideSorting),
-          reference(c->referenceResolution), match(c->matchWidthOrHeight), mode(c->screenMatchMode) {}
+        : canvas(c),
+          layer(c->sortingLayerName),
+          order(c->sortingOrder),
+          overrideSorting(c->overrideSorting),
+          reference(c->referenceResolution),
+          match(c->matchWidthOrHeight),
+          mode(c->screenMatchMode) {}
     bool Same() const {
         return canvas->sortingLayerName == layer && canvas->sortingOrder == order &&
                canvas->overrideSorting == overrideSorting && canvas->referenceResolution == reference &&
@@ -47,7 +52,10 @@ struct GroupFields {
     float alpha;
     bool interactable, blocksRaycasts, ignoreParentGroups;
     explicit GroupFields(CanvasGroup* g)
-        : group(g), alpha(g->alpha), interactable(g->interactable), blocksRaycasts(g->blocksRaycasts),
+        : group(g),
+          alpha(g->alpha),
+          interactable(g->interactable),
+          blocksRaycasts(g->blocksRaycasts),
           ignoreParentGroups(g->ignoreParentGroups) {}
     bool Same() const {
         return group->alpha == alpha && group->interactable == interactable &&
@@ -161,7 +169,8 @@ void UILayout::Update() {
     Cache& cache = State();
     const int w = Screen::width(), h = Screen::height();
     const unsigned long before = SceneChanges::count();
-    if (before == cache.layoutSeen && w == cache.screenW && h == cache.screenH && AllSame(cache.layoutCanvases)) {
+    if (before == cache.layoutSeen && w == cache.screenW && h == cache.screenH &&
+        AllSame(cache.layoutCanvases)) {
         // Nothing moved: every element is where the last pass put it. Groups still run, as
         // their settings are plain fields; one that places a child differently marks a change.
         for (LayoutGroup* lg : cache.groups)

@@ -108,7 +108,8 @@ bool EndsShortOfItsLength(const FileSource& f, const std::string& format) {
         at += static_cast<std::int64_t>(size);
         std::uint8_t id[4];
         if (!ReadAt(f, at, id, 4)) return true;
-        if (!(id[0] == 0x18 && id[1] == 0x53 && id[2] == 0x80 && id[3] == 0x67)) return false;  // not a segment
+        if (!(id[0] == 0x18 && id[1] == 0x53 && id[2] == 0x80 && id[3] == 0x67))
+            return false;  // not a segment
         at += 4;
         bool unknown = false;
         if (!ReadVint(f, at, size, &unknown)) return true;
@@ -195,8 +196,7 @@ VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : s_(std::move(state)) 
 VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::string* error,
-                                                 const VideoLimits& limits,
-                                                 const std::atomic<bool>* cancel) {
+                                                 const VideoLimits& limits, const std::atomic<bool>* cancel) {
     static std::once_flag quiet;
     // Faults are reported through return codes; FFmpeg's own lines would only fill the console.
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -242,7 +242,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
     av_dict_free(&options);
     if (rc < 0) return fail("not a video file (" + AvError(rc) + ")");
     if (unused) return fail("the video library refused a restriction option");
-    if (EndsShortOfItsLength(s->file, s->format->iformat->name)) return fail("truncated: the file ends before its container does");
+    if (EndsShortOfItsLength(s->file, s->format->iformat->name))
+        return fail("truncated: the file ends before its container does");
     if ((rc = avformat_find_stream_info(s->format, nullptr)) < 0)
         return fail("unreadable streams (" + AvError(rc) + ")");
     s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -254,7 +255,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
     if (!IsAllowedCodec(par->codec_id))
         return fail(std::string("unsupported video codec '") + avcodec_get_name(par->codec_id) + "'");
     if (par->width <= 0 || par->height <= 0 || par->width > limits.maxWidth || par->height > limits.maxHeight)
-        return fail("unsupported picture size " + std::to_string(par->width) + "x" + std::to_string(par->height));
+        return fail("unsupported picture size " + std::to_string(par->width) + "x" +
+                    std::to_string(par->height));
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
     if (!decoder) return fail(std::string("no decoder for '") + avcodec_get_name(par->codec_id) + "'");
     s->codec = avcodec_alloc_context3(decoder);
@@ -272,13 +274,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
 
     // Every packet once: a damaged container fails here, a truncated one ends early.
     long packets = 0, pictures = 0;
-    std::int64_t first = std::numeric_limits<std::int64_t>::max(), end = std::numeric_limits<std::int64_t>::min();
+    std::int64_t first = std::numeric_limits<std::int64_t>::max(),
+                 end = std::numeric_limits<std::int64_t>::min();
     for (;;) {
         rc = av_read_frame(s->format, s->packet);
         if (rc == AVERROR_EOF) break;
         if (cancel && cancel->load()) return fail("cancelled");
-        if (rc < 0) return fail("damaged after " + std::to_string(packets) + " packets (" + AvError(rc) + ")");
-        if (++packets > limits.maxPackets) return fail("more than " + std::to_string(limits.maxPackets) + " packets");
+        if (rc < 0)
+            return fail("damaged after " + std::to_string(packets) + " packets (" + AvError(rc) + ")");
+        if (++packets > limits.maxPackets)
+            return fail("more than " + std::to_string(limits.maxPackets) + " packets");
         if (s->packet->stream_index == s->stream) {
             ++pictures;
             std::int64_t t = s->packet->pts != AV_NOPTS_VALUE ? s->packet->pts : s->packet->dts;
@@ -332,8 +337,9 @@ const std::string& VideoDecoder::error() const {
 bool VideoDecoder::Rewind() {
     State& s = *s_;
     int rc = av_seek_frame(s.format, s.stream, s.startPts, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0) rc = avformat_seek_file(s.format, s.stream, std::numeric_limits<std::int64_t>::min(), s.startPts,
-                                        s.startPts, 0);
+    if (rc < 0)
+        rc = avformat_seek_file(s.format, s.stream, std::numeric_limits<std::int64_t>::min(), s.startPts,
+                                s.startPts, 0);
     if (rc < 0) {
         s.error = "cannot go back to the start (" + AvError(rc) + ")";
         return false;
@@ -398,7 +404,8 @@ bool VideoDecoder::DecodeNext(VideoFrame& out) {
     int dstStride[4] = {out.pitch, 0, 0, 0};
     sws_scale(s.scaler, f->data, f->linesize, 0, h, dst, dstStride);
     std::int64_t pts = f->best_effort_timestamp;
-    double t = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - s.startPts) * s.timeBase : s.lastTime + s.frameStep;
+    double t =
+        pts != AV_NOPTS_VALUE ? static_cast<double>(pts - s.startPts) * s.timeBase : s.lastTime + s.frameStep;
     if (s.lastTime >= 0 && t <= s.lastTime) t = s.lastTime + s.frameStep;  // never goes back
     out.time = std::max(t, 0.0);
     s.lastTime = out.time;

@@ -76,12 +76,15 @@ bool IsWebAddress(const std::string& url) {
 void PruneCache(const fs::path& folder, const fs::path& keep) {
     std::error_code ec;
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && it->path() != keep && it->path().filename().string().rfind("clip-", 0) == 0)
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path() != keep &&
+            it->path().filename().string().rfind("clip-", 0) == 0)
             files.emplace_back(it->last_write_time(ec), it->path());
     if (static_cast<int>(files.size()) < VideoPlayer::kMaxCachedClips) return;
     std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    for (std::size_t i = VideoPlayer::kMaxCachedClips - 1; i < files.size(); ++i) fs::remove(files[i].second, ec);
+    for (std::size_t i = VideoPlayer::kMaxCachedClips - 1; i < files.size(); ++i)
+        fs::remove(files[i].second, ec);
 }
 
 struct Job {
@@ -138,7 +141,8 @@ void Work(std::shared_ptr<VideoPlayback> p, Job job) {
                 p->spare.push_back(std::move(frame));
                 continue;
             }
-            if (!decoder->error().empty()) Debug::LogWarning("VideoPlayer: " + decoder->error() + " in '" + job.path + "'");
+            if (!decoder->error().empty())
+                Debug::LogWarning("VideoPlayer: " + decoder->error() + " in '" + job.path + "'");
             p->ended = true;
             std::unique_lock lock(p->mutex);
             p->wake.wait(lock, [&] { return p->stop; });
@@ -169,7 +173,8 @@ std::string VideoPlayer::CacheFolder() {
 std::string VideoPlayer::CacheFileName(const std::string& url) {
     std::string path = url.substr(0, url.find_first_of("?#"));
     std::string ext = ".video";
-    if (std::size_t dot = path.rfind('.'); dot != std::string::npos && path.find('/', dot) == std::string::npos) {
+    if (std::size_t dot = path.rfind('.');
+        dot != std::string::npos && path.find('/', dot) == std::string::npos) {
         std::string e = path.substr(dot);
         for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (const char* known : {".webm", ".mp4", ".mkv", ".mov", ".m4v"})

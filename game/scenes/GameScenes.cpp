@@ -58,13 +58,13 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene(PlayScene::kName, PlayScene::Build);
     engine.RegisterScene(ShopScene::kName, ShopScene::Build);
     // A bundle of scenes is a level pack: it opens the play scene on its first level.
-    OrvoPlugin::AssetManager::SetSceneOpener([](std::shared_ptr<const engine::Bundle> bundle,
-                                                const std::string& scenePath) {
-        auto record = bundle->Data(scenePath);
-        if (!record) return;
-        JsonSet_::PlayPackLevel(scenePath, *record);
-        engine::SceneManager::LoadScene(PlayScene::kName);
-    });
+    OrvoPlugin::AssetManager::SetSceneOpener(
+        [](std::shared_ptr<const engine::Bundle> bundle, const std::string& scenePath) {
+            auto record = bundle->Data(scenePath);
+            if (!record) return;
+            JsonSet_::PlayPackLevel(scenePath, *record);
+            engine::SceneManager::LoadScene(PlayScene::kName);
+        });
 }
 
 std::string ApplyStartOptions(int level) {

@@ -45,9 +45,9 @@ Vec2 World(float x, float y) {
 }
 
 constexpr float kClusterButton = 130;  // design pixels
-constexpr Vec2 kAdsLinkAt{0, 110};      // above the bottom edge, design pixels
+constexpr Vec2 kAdsLinkAt{0, 110};     // above the bottom edge, design pixels
 constexpr Vec2 kAdsLinkSize{460, 90};
-constexpr float kGlowPixels = 64;      // the "Glow" sprite's size in world units (one per pixel)
+constexpr float kGlowPixels = 64;  // the "Glow" sprite's size in world units (one per pixel)
 
 engine::SpriteRenderer* Disc(GameObject* go) {
     return go->GetComponent<engine::SpriteRenderer>();
@@ -206,7 +206,8 @@ void BuildTitleAndButtons(engine::Transform* root, engine::WeakRef<GameManager> 
 // The settings cluster: world sprites, tapped through the world picker. The music and
 // sound-effect buttons rest behind the settings button and slide down out of it; the third
 // opens the accessibility panel, which is returned.
-AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* manager, SettingsController* settings) {
+AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* manager,
+                                         SettingsController* settings) {
     engine::WeakRef<GameManager> gm(manager);
     engine::WeakRef<SettingsController> sc(settings);
     Vec2 gear = World(120, 1800);
@@ -236,8 +237,8 @@ AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* mana
         });
     auto* accessPanel = scene.CreateGameObject("AccessibilityPanel")->AddComponent<AccessibilityPanel>();
     engine::WeakRef<AccessibilityPanel> ap(accessPanel);
-    engine::Button* access = W::WorldRoundButton(scene, "AccessibilityButton", "IconAccess", gear, kClusterButton,
-                                                 W::kViolet, 18, [ap] {
+    engine::Button* access = W::WorldRoundButton(scene, "AccessibilityButton", "IconAccess", gear,
+                                                 kClusterButton, W::kViolet, 18, [ap] {
                                                      if (auto* p = ap.Get()) p->Show();
                                                  });
     engine::Button* rate = W::WorldRoundButton(scene, "RateUsButton", "IconStar", World(290, 1800),
@@ -309,8 +310,9 @@ void BuildPersonalizedAdsPopUp(engine::Scene& scene, engine::Transform* root, Ho
     toggle->onValueChanged.AddListener([hs](bool on) {
         if (auto* h = hs.Get()) h->TogglePersonalizedAdsSettings(on);
     });
-    engine::Text* toggleLabel = W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f},
-                                         {460, 0}, {560, 110}, W::kText, engine::TextAnchor::MiddleLeft, true);
+    engine::Text* toggleLabel =
+        W::Label("ToggleLabel", row->transform(), "Personalised ads", 46, {0, 0.5f}, {460, 0}, {560, 110},
+                 W::kText, engine::TextAnchor::MiddleLeft, true);
     // The label beside the switch flips it too, as a settings row does.
     toggleLabel->raycastTarget = true;
     engine::WeakRef<engine::Toggle> labelToggle(toggle);
@@ -323,7 +325,8 @@ void BuildPersonalizedAdsPopUp(engine::Scene& scene, engine::Transform* root, Ho
                   });
     home->personalizedAdsPopUp = ads;
     engine::WeakRef<engine::Toggle> toggleRef(toggle);
-    W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, kAdsLinkAt, kAdsLinkSize, W::kMuted,
+    W::TextButton("AdsSettingsLink", root, "Privacy & ads", 38, {0.5f, 0}, kAdsLinkAt, kAdsLinkSize,
+                  W::kMuted,
                   [hs, toggleRef] {
                       if (auto* h = hs.Get()) h->ShowPersonalizedAdsPopUp(toggleRef.Get());
                   })

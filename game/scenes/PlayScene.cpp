@@ -48,7 +48,8 @@ namespace {
 // "LEVEL 7", or the name of a pack level.
 std::string LevelTitle() {
     std::string pack = JsonSet_::PackLevelName();
-    return pack.empty() ? GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)}) : pack;
+    return pack.empty() ? GameTexts::Format("play_level", {std::to_string(LevelSelector::SELECTED_LEVEL)})
+                        : pack;
 }
 
 // Draw order on the board: layers, obstacles, target, the striker's trail, the striker.
@@ -122,9 +123,9 @@ std::vector<engine::TilePtr> PlayScene::TilePalette() {
     // gets the slider; the tile itself draws nothing (the slider draws itself as it moves).
     for (const auto& kind : SliderTiles()) {
         add(kind.tile, engine::TileColliderType::None, false);
-        palette.back()->gameObject = ObstacleTemplate(kind.right ? "Obstacle_Right" : "Obstacle_Left",
-                                                      kind.right ? "ObstacleRight" : "ObstacleLeft", kind.length,
-                                                      kind.speed);
+        palette.back()->gameObject =
+            ObstacleTemplate(kind.right ? "Obstacle_Right" : "Obstacle_Left",
+                             kind.right ? "ObstacleRight" : "ObstacleLeft", kind.length, kind.speed);
     }
     return palette;
 }
@@ -144,9 +145,12 @@ engine::Prefab PlayScene::PadTemplate() {
 
 const std::vector<PlayScene::SliderTile>& PlayScene::SliderTiles() {
     static const std::vector<SliderTile> kinds = {
-        {"SliderLong_Right", true, 3.f, kObstacleSpeed},   {"SliderLong_Left", false, 3.f, kObstacleSpeed},
-        {"SliderShort_Right", true, 1.f, 1.5f * kObstacleSpeed}, {"SliderShort_Left", false, 1.f, 1.5f * kObstacleSpeed},
-        {"SliderFast_Right", true, 1.5f, 2 * kObstacleSpeed}, {"SliderFast_Left", false, 1.5f, 2 * kObstacleSpeed},
+        {"SliderLong_Right", true, 3.f, kObstacleSpeed},
+        {"SliderLong_Left", false, 3.f, kObstacleSpeed},
+        {"SliderShort_Right", true, 1.f, 1.5f * kObstacleSpeed},
+        {"SliderShort_Left", false, 1.f, 1.5f * kObstacleSpeed},
+        {"SliderFast_Right", true, 1.5f, 2 * kObstacleSpeed},
+        {"SliderFast_Left", false, 1.5f, 2 * kObstacleSpeed},
     };
     return kinds;
 }
@@ -410,10 +414,9 @@ namespace {
 // The bottom banner would cover the power meter and the skip button, which share the strip below
 // the board: it is hidden while a level is played (the level list and the store show it again).
 class HideBannerDuringPlay : public engine::Behaviour {
-public:
+  public:
     void Start() override { Services::HideBanner(); }
 };
-
 
 // Board: the loader that builds the selected level from the level file, with its templates.
 GameObject* BuildBoard(engine::Scene& scene) {
@@ -482,11 +485,10 @@ RectTransform* BuildTopBar(engine::Transform* overlayRoot, DragFromAnywhere* dra
     RectTransform* navLeft = UiRect("NavLeft", topBar->transform(), {0, 0.5f}, {155, 0}, {270, 130});
     RectTransform* navRight = UiRect("NavRight", topBar->transform(), {1, 0.5f}, {-90, 0}, {130, 130});
     RectTransform* levelText = UiRect("LevelText", topBar->transform(), {0.5f, 0.5f}, {-70, 34}, {340, 80});
-    AddText(levelText->gameObject(), LevelTitle(), 62,
-            engine::TextAnchor::MiddleCenter, kTextColor, true);
+    AddText(levelText->gameObject(), LevelTitle(), 62, engine::TextAnchor::MiddleCenter, kTextColor, true);
     RectTransform* movesText = UiRect("MovesText", topBar->transform(), {0.5f, 0.5f}, {-70, -44}, {300, 64});
-    drag->MovesCountTxt =
-        AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44, engine::TextAnchor::MiddleCenter, kDimText);
+    drag->MovesCountTxt = AddText(movesText->gameObject(), GameTexts::Format("play_moves", {"0"}), 44,
+                                  engine::TextAnchor::MiddleCenter, kDimText);
     // The coin and its digits keep a clear gap; the digits grow to the right.
     RectTransform* coinIcon = UiRect("CoinIcon", topBar->transform(), {1, 0.5f}, {-385, 0}, {76, 76});
     AddImage(coinIcon->gameObject(), "Coin");
@@ -533,10 +535,10 @@ RectTransform* BuildPowerMeter(engine::Transform* overlayRoot, DragFromAnywhere*
 // Skip the level for a rewarded ad, in the free bottom-right corner beside the meter.
 RectTransform* BuildSkipButton(engine::Transform* overlayRoot) {
     RectTransform* skipCorner = UiRect("SkipCorner", overlayRoot, {1, 0}, {-100, 110}, {150, 150});
-    engine::Button* skip = AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold,
-                                     UnlessPullingIn([] {
-                                         if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
-                                     }));
+    engine::Button* skip =
+        AddButton(skipCorner->transform(), "SkipButton", {0, 0}, 130, "IconSkip", kGold, UnlessPullingIn([] {
+                      if (CheckCollision* goal = CheckCollision::Instance.Get()) goal->SkipLevel();
+                  }));
     RectTransform* skipBadge = UiRect("AdBadge", skip->transform(), {1, 1}, {-14, -14}, {56, 56});
     AddImage(skipBadge->gameObject(), "IconAd", kTextColor);
     return skip->GetComponent<RectTransform>();
@@ -566,8 +568,7 @@ void BuildVictoryScreen(CheckCollision* goal, GameObject* overlay, const engine:
     panelImage->pixelsPerUnitMultiplier = kUiSpriteBorderScale;
     engine::Transform* panelRoot = panel->transform();
     RectTransform* title = UiRect("Title", panelRoot, {0.5f, 1}, {0, -120}, {800, 110});
-    AddText(title->gameObject(), LevelTitle(), 60,
-            engine::TextAnchor::MiddleCenter, kDimText, true);
+    AddText(title->gameObject(), LevelTitle(), 60, engine::TextAnchor::MiddleCenter, kDimText, true);
     RectTransform* subtitle = UiRect("Subtitle", panelRoot, {0.5f, 1}, {0, -215}, {800, 110});
     AddText(subtitle->gameObject(), "COMPLETE!", 92, engine::TextAnchor::MiddleCenter, kTextColor, true);
     RectTransform* stars = UiRect("Stars", panelRoot, {0.5f, 1}, {0, -450}, {800, 300});

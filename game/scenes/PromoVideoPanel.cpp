@@ -23,7 +23,7 @@ namespace {
 // panel; the whole stays left of the more-apps corner (the right fifth of the screen).
 constexpr float kClip = 216;
 constexpr float kFrame = 300;
-constexpr float kTop = 40;  // from the top of the screen, level with the settings row
+constexpr float kTop = 40;              // from the top of the screen, level with the settings row
 constexpr float kHeight = kFrame + 60;  // with the app's name under the frame
 // The settings row (world buttons) ends 185 design pixels left of the centre; what the panel
 // keeps free beside its neighbours.
@@ -79,7 +79,8 @@ OrvoPlugin::MoreApps::MoreAppsVideo* PromoVideoPanel::Build(engine::Transform* c
 
     // The frame takes taps too: any tap on the panel opens the app.
     W::Panel("Frame", box->transform(), {0.5f, 1}, {0, -kFrame / 2}, {kFrame, kFrame});
-    engine::RectTransform* screen = W::Rect("Screen", box->transform(), {0.5f, 1}, {0, -kFrame / 2}, {kClip, kClip});
+    engine::RectTransform* screen =
+        W::Rect("Screen", box->transform(), {0.5f, 1}, {0, -kFrame / 2}, {kClip, kClip});
     auto* player = screen->gameObject()->AddComponent<engine::VideoPlayer>();
     player->isLooping = true;
     W::Rect("Picture", box->transform(), {0.5f, 1}, {0, -kFrame / 2}, {kClip, kClip})

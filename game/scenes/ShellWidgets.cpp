@@ -190,8 +190,9 @@ engine::Button* ShellWidgets::PillButton(const std::string& name, engine::Transf
     if (!icon.empty()) {
         // Icon and label sit together in the middle; the label gets the width its text needs in
         // the player's language, at most what the icon leaves, and draws smaller beyond that.
-        float labelWidth = std::min(static_cast<float>(CodePoints(GameTexts::Localize(label))) * size.y * 0.27f,
-                                    size.x - iconSize - 18 - size.y * 0.6f);
+        float labelWidth =
+            std::min(static_cast<float>(CodePoints(GameTexts::Localize(label))) * size.y * 0.27f,
+                     size.x - iconSize - 18 - size.y * 0.6f);
         labelSize.x = labelWidth;
         float group = iconSize + 18 + labelWidth;
         float iconX = -group / 2 + iconSize / 2;

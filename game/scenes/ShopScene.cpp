@@ -198,7 +198,8 @@ struct Carousel {
 };
 
 Carousel BuildCarousel(engine::Transform* root, const std::string& category, const std::string& heading,
-                       float fromTop, engine::WeakRef<StoreHandler> st, engine::WeakRef<engine::Image> preview) {
+                       float fromTop, engine::WeakRef<StoreHandler> st,
+                       engine::WeakRef<engine::Image> preview) {
     Heading(root, heading, fromTop);
     RectTransform* box = W::Rect(category, root, {0.5f, 1}, {0, -(fromTop + 330)}, {980, 540});
     engine::Image* frame = W::Panel("Frame", box->transform(), {0.5f, 0.5f}, {0, 0}, {980, 540});
@@ -208,19 +209,18 @@ Carousel BuildCarousel(engine::Transform* root, const std::string& category, con
     engine::Image* mark =
         W::Picture("Selected", holder->transform(), "Ring", {0.5f, 0.5f}, {0, 0}, {320, 320}, W::kLime);
     mark->raycastTarget = false;
-    engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70},
-                                  W::kAmber, engine::TextAnchor::MiddleCenter, true);
-    W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan,
-                   [st, category] {
-                       if (auto* s = st.Get()) s->ShowPrev(category);
-                   });
+    engine::Text* cost = W::Label("Cost", box->transform(), "", 52, {0.5f, 0}, {0, 110}, {300, 70}, W::kAmber,
+                                  engine::TextAnchor::MiddleCenter, true);
+    W::RoundButton("Prev", box->transform(), "IconBack", {0, 0.5f}, {110, 60}, 130, W::kCyan, [st, category] {
+        if (auto* s = st.Get()) s->ShowPrev(category);
+    });
     W::RoundButton("Next", box->transform(), "IconNext", {1, 0.5f}, {-110, 60}, 130, W::kCyan,
                    [st, category] {
                        if (auto* s = st.Get()) s->ShowNext(category);
                    });
     engine::WeakRef<engine::Image> shown(holder);
-    W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110},
-                  W::kLime, [st, category, shown, preview] {
+    W::PillButton("PurchaseButton", box->transform(), "GET", "", {1, 0}, {-170, 100}, {240, 110}, W::kLime,
+                  [st, category, shown, preview] {
                       if (auto* p = preview.Get(); p && shown) p->sprite = shown->sprite;
                       if (auto* s = st.Get()) s->Purchase(category);
                   });

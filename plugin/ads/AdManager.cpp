@@ -76,7 +76,8 @@ bool AdManager::ShowRewardAd(AdResultHandler handlerIn, bool showParentalGate) {
         PluginManager* hub = PluginManager::Instance();
         if (!hub || !hub->ui()) {
             // The gate is what lets the ad show; without the dialog manager there is none to pass.
-            engine::Debug::LogWarning("Ads: no parental gate without the hub's dialog manager; the rewarded ad is not shown");
+            engine::Debug::LogWarning(
+                "Ads: no parental gate without the hub's dialog manager; the rewarded ad is not shown");
             return false;
         }
         int num1 = engine::Random::Range(1, 9);

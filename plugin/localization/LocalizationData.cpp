@@ -31,7 +31,8 @@ int ParseCount(const std::string& cell) {
     int n = -1;
     auto [ptr, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
     if (cell.empty() || ec != std::errc() || ptr != cell.data() + cell.size() || n < 0)
-        throw LocalizationError("the kind line must start with the number of cells per language, not '" + cell + "'");
+        throw LocalizationError("the kind line must start with the number of cells per language, not '" +
+                                cell + "'");
     return n;
 }
 
@@ -86,7 +87,8 @@ LocalizationData::LocalizationData(const std::vector<std::string>& textLines, co
         std::vector<std::string> cells = SplitCells(textLines[i]);
         const std::string id = Trim(cells[0]);
         if (id.empty()) continue;
-        if (!seen.insert(id).second) throw LocalizationError("the identifier '" + Shown(id) + "' appears twice");
+        if (!seen.insert(id).second)
+            throw LocalizationError("the identifier '" + Shown(id) + "' appears twice");
         if (cells.size() < blockStart + static_cast<size_t>(n))
             throw LocalizationError("line " + std::to_string(i + 1) + " ('" + Shown(id) + "') has " +
                                     std::to_string(cells.size()) + " cells, its block needs " +

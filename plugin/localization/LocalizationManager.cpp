@@ -28,7 +28,8 @@ LocalizationManager::LocalizationManager(const std::optional<std::string>& table
     } catch (const std::exception& e) {
         localizationData_2.reset();
         defLocalizationData.reset();
-        engine::Debug::LogError(std::string("LocalizationManager: the localization table is not used: ") + e.what());
+        engine::Debug::LogError(std::string("LocalizationManager: the localization table is not used: ") +
+                                e.what());
     }
 }
 

@@ -150,7 +150,8 @@ engine::SpritePtr PictureSprite(const std::string& path, std::pair<int, int> siz
 // Only web pages are loaded into the in-app browser: the app's URL guard with http or https.
 bool IsWebAddress(const std::string& url) {
     const std::string scheme = Lower(url.substr(0, 8));
-    return (scheme.rfind("https://", 0) == 0 || scheme.rfind("http://", 0) == 0) && engine::IsOpenableUrl(url);
+    return (scheme.rfind("https://", 0) == 0 || scheme.rfind("http://", 0) == 0) &&
+           engine::IsOpenableUrl(url);
 }
 
 // Every occurrence of `what` taken out of text, left to right, as one pass.
@@ -632,7 +633,8 @@ void MoreAppsThumb::DisplayThumb() {
     // the thumbnail then stays hidden as if it had no picture.
     bool pageOk = current && IsWebAddress(current->buttonClickLink);
     if (current && !pageOk)
-        engine::Debug::LogWarning("MoreApps: the page of the corner entry is not an http or https address; no thumbnail");
+        engine::Debug::LogWarning(
+            "MoreApps: the page of the corner entry is not an http or https address; no thumbnail");
     if (pageOk) {
         if (webView_) webView_->loadWebView(current->buttonClickLink, RedirectFunction());
     }
@@ -780,7 +782,8 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
         // A file address names an absolute path (the data folder may be given relative).
         std::error_code absError;
         fs::path absolute = fs::absolute(ThumbsFolder() + "/" + name, absError);
-        const std::string file = absError ? ThumbsFolder() + "/" + name : absolute.lexically_normal().string();
+        const std::string file =
+            absError ? ThumbsFolder() + "/" + name : absolute.lexically_normal().string();
         engine::WebRequest read = engine::WebRequest::GetAppFile(engine::WebRequest::FileUrl(file));
         read.SetMaxBodyBytes(kMaxImageBytes);
         co_await read.SendWebRequest();
@@ -796,7 +799,8 @@ engine::Routine MoreAppsThumb::DownloadAndDisplayThumbBottom() {
         icon->sprite = PictureSprite(file, size);
         icon->preserveAspect = true;
     }
-    if (engine::GameObject* shown = strip.Get(); shown && !shown->IsDestroyRequested()) shown->SetActive(true);
+    if (engine::GameObject* shown = strip.Get(); shown && !shown->IsDestroyRequested())
+        shown->SetActive(true);
 }
 
 }  // namespace OrvoPlugin::MoreApps

@@ -116,7 +116,8 @@ void MoreAppsVideo::GetContents() {
         std::string name = link.attribute("AppName").value();
         std::string video = link.attribute("VideoLink").value();
         std::string app = link.attribute("AppLink").value();
-        if (name.size() > kMaxAttributeBytes || video.size() > kMaxAttributeBytes || app.size() > kMaxAttributeBytes) {
+        if (name.size() > kMaxAttributeBytes || video.size() > kMaxAttributeBytes ||
+            app.size() > kMaxAttributeBytes) {
             ++skipped;
             continue;
         }
@@ -156,7 +157,8 @@ void MoreAppsVideo::OnPointerClick(engine::PointerEventData&) {
             throw std::out_of_range("MoreAppsVideo: no video entry to open (the feed has not arrived)");
         engine::Application::OpenURL(URL[static_cast<std::size_t>(CurrentPlaying)].AppLink);
         PluginManager* hub = PluginManager::Instance();
-        if (!hub || !hub->analytics()) throw std::runtime_error("MoreAppsVideo: no analytics to report the tap to");
+        if (!hub || !hub->analytics())
+            throw std::runtime_error("MoreAppsVideo: no analytics to report the tap to");
         hub->analytics()->LogEvent("Promo Video Clicked");
     } catch (const std::exception& e) {
         engine::Debug::Log(e.what());

@@ -17,7 +17,7 @@ class DialogTexts {
     // Parental gate: "What is {0} plus {1}?" with the numbers in words.
     static constexpr DialogText kGateQuestion{"pg_question", "What is {0} plus {1}?"};
     static constexpr DialogText kNumberWords[8] = {
-        {"pg_one", "one"}, {"pg_two", "two"},   {"pg_three", "three"}, {"pg_four", "four"},
+        {"pg_one", "one"},   {"pg_two", "two"}, {"pg_three", "three"}, {"pg_four", "four"},
         {"pg_five", "five"}, {"pg_six", "six"}, {"pg_seven", "seven"}, {"pg_eight", "eight"}};
     // Feedback form: shown while the post runs and after it failed.
     static constexpr DialogText kFeedbackSending{"feedback_sending", "Sending..."};

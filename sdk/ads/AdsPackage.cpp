@@ -192,13 +192,15 @@ void UpdateCountdown() {
     if (!view || !s.shown) return;
     double elapsed = Now() - s.shown->shownAt;
     if (s.shown->format == AdFormat::Rewarded) {
-        view->UpdateFullScreen(AdTexts::Format("Reward in {0}", std::to_string(SecondsLeft(s.settings.adLength - elapsed))),
-                               true);
+        view->UpdateFullScreen(
+            AdTexts::Format("Reward in {0}", std::to_string(SecondsLeft(s.settings.adLength - elapsed))),
+            true);
         return;
     }
     double closeDelay = CloseDelay(s.settings);
     if (elapsed < closeDelay - 1e-6) {
-        view->UpdateFullScreen(AdTexts::Format("Close in {0}", std::to_string(SecondsLeft(closeDelay - elapsed))), false);
+        view->UpdateFullScreen(
+            AdTexts::Format("Close in {0}", std::to_string(SecondsLeft(closeDelay - elapsed))), false);
     } else {
         view->UpdateFullScreen("", true);
     }

@@ -129,7 +129,8 @@ bool NeonAdView::BuildBanner() {
     banner_.play = AddImage(play, "Button", Color::white(), true);
     RectTransform* label = Element("Label", play->transform(), {}, {});
     label->StretchToParent();
-    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY");
+    AddText(label, 44, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text =
+        AdTexts::Translate("PLAY");
     PlaceBanner(BannerPosition::Bottom);
     return true;
 }
@@ -198,7 +199,8 @@ bool NeonAdView::BuildOverlay() {
     overlay_.cta = AddImage(cta, "Button", Color::white(), true);
     RectTransform* ctaLabel = Element("Label", cta->transform(), {}, {});
     ctaLabel->StretchToParent();
-    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text = AdTexts::Translate("PLAY FREE");
+    AddText(ctaLabel, 54, engine::FontStyle::Bold, TextAnchor::MiddleCenter, kInk)->text =
+        AdTexts::Translate("PLAY FREE");
     overlay_.sponsor =
         AddText(Element("Sponsor", card->transform(), {0, -590}, {820, 60}), 30, engine::FontStyle::Italic,
                 TextAnchor::MiddleCenter, WithAlpha(kSoftText, 0.6f));

@@ -88,9 +88,12 @@ AnalyticsClient::AnalyticsClient(Options options) : options_(std::move(options))
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         // Non-blocking: a FIFO put in its place fails here instead of hanging the start.
-        const int touch = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int touch =
+            ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
         if (touch >= 0) ::close(touch);
-        if (touch < 0) notes.push_back({LogLevel::Warning, "Analytics: cannot create the event log in " + folder.string()});
+        if (touch < 0)
+            notes.push_back(
+                {LogLevel::Warning, "Analytics: cannot create the event log in " + folder.string()});
     }
 
     if (!options_.collectorUrl.empty()) {

@@ -141,7 +141,9 @@ std::vector<std::string> LineFile::ReadLines(const std::filesystem::path& file, 
     text.reserve(static_cast<size_t>(size - start));
     char buffer[16384];
     for (off_t at = static_cast<off_t>(start); text.size() < maxBytes;) {
-        ssize_t n = ::pread(fd, buffer, static_cast<size_t>(std::min<std::uintmax_t>(sizeof buffer, maxBytes - text.size())), at);
+        ssize_t n =
+            ::pread(fd, buffer,
+                    static_cast<size_t>(std::min<std::uintmax_t>(sizeof buffer, maxBytes - text.size())), at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         text.append(buffer, static_cast<size_t>(n));

@@ -294,7 +294,8 @@ std::shared_ptr<DesktopWebView> DesktopOrvoPlugin::Browser(bool create) {
     return webView_;
 }
 
-void DesktopOrvoPlugin::BrowserLoad(const std::string& url, const std::shared_ptr<JavaProxy>& callback, bool show) {
+void DesktopOrvoPlugin::BrowserLoad(const std::string& url, const std::shared_ptr<JavaProxy>& callback,
+                                    bool show) {
     auto view = Browser(true);
     if (!view) return;
     // Read on the calling thread (the game's main thread, where SDL's window lives).

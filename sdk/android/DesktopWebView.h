@@ -92,8 +92,8 @@ class DesktopWebView {
     std::shared_ptr<JavaProxy> callback_;
     int answered_ = 0;
     bool shutdown_ = false;
-    bool viewOpen_ = false;             // loaded since the last Close
-    std::optional<Geometry> placed_;    // where the view was last put
+    bool viewOpen_ = false;           // loaded since the last Close
+    std::optional<Geometry> placed_;  // where the view was last put
 };
 
 }  // namespace sdk::android

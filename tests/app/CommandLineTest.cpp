@@ -24,10 +24,12 @@
 namespace {
 
 TEST(CommandLineTest, AcceptsEveryOption) {
-    auto r = app::ParseCommandLine({"--data-dir", "/tmp/d", "--config", "c.json", "--size", "720x1280", "--headless",
-                                    "--frames", "10", "--scene", "PlayScene", "--level", "7", "--script", "s.txt",
-                                    "--record", "r.txt", "--screenshot", "o.png", "--log-level", "debug", "--offline",
-                                    "--overlay", "--seed", "42", "--level-pack", "p.zip", "--more-apps-strip"});
+    auto r = app::ParseCommandLine(
+        {"--data-dir", "/tmp/d",       "--config", "c.json",           "--size",    "720x1280",
+         "--headless", "--frames",     "10",       "--scene",          "PlayScene", "--level",
+         "7",          "--script",     "s.txt",    "--record",         "r.txt",     "--screenshot",
+         "o.png",      "--log-level",  "debug",    "--offline",        "--overlay", "--seed",
+         "42",         "--level-pack", "p.zip",    "--more-apps-strip"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -52,13 +54,30 @@ TEST(CommandLineTest, AcceptsEveryOption) {
 
 TEST(CommandLineTest, RejectsBadInput) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},          {"--frames"},         {"--frames", "-1"},     {"--frames", "ten"},
-        {"--size", "540"},    {"--size", "0x960"},  {"--size", "540x960x"}, {"--level", "0"},
-        {"--level", "3.5"},   {"--log-level", "loud"}, {"--data-dir"},     {"stray"},
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "ten"},
+        {"--size", "540"},
+        {"--size", "0x960"},
+        {"--size", "540x960x"},
+        {"--level", "0"},
+        {"--level", "3.5"},
+        {"--log-level", "loud"},
+        {"--data-dir"},
+        {"stray"},
         // Level 61 used to build an empty board that completed at once and paid 50 coins.
-        {"--level", "61"},    {"--level", "100000"},
-        {"--language", "Klingon"}, {"--language", "Unknown"}, {"--language"}, {"--dialog", "settings"},
-        {"--seed"}, {"--seed", "-1"}, {"--level-pack"}, {"--seed", "x"}, {"--seed", "4294967296"},
+        {"--level", "61"},
+        {"--level", "100000"},
+        {"--language", "Klingon"},
+        {"--language", "Unknown"},
+        {"--language"},
+        {"--dialog", "settings"},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--level-pack"},
+        {"--seed", "x"},
+        {"--seed", "4294967296"},
     };
     for (const auto& args : bad) {
         auto r = app::ParseCommandLine(args);
@@ -94,7 +113,8 @@ TEST(AppSessionTest, HeadlessRunOfTenFramesExitsCleanly) {
 // the camera shake draw random numbers, which a headless run seeds the same way every time.
 TEST(AppSessionTest, HeadlessReplaysGiveTheSameScreenshot) {
     testsupport::TempDir dir;
-    std::ofstream(dir.file("shot.txt")) << "screen 540x960\n@10 drag 200,600 -> 200,590 frames 1 -> 200,250 frames 6\n";
+    std::ofstream(dir.file("shot.txt"))
+        << "screen 540x960\n@10 drag 200,600 -> 200,590 frames 1 -> 200,250 frames 6\n";
     auto shot = [&](const std::string& name, std::optional<unsigned> seed) {
         app::Options o;
         o.dataDir = dir.file("data-" + name);
@@ -124,12 +144,12 @@ TEST(AppSessionTest, OfflineOptionOrSettingForcesNoReachabilityAndWebSettingsApp
         std::string settings;
         bool offline;
     };
-    for (const Case& c : std::vector<Case>{
-             {true, "{}", true},
-             {false, R"({"OFFLINE": true})", true},
-             {false, R"({"OFFLINE": "false", "WEB_TIMEOUT": 7, "WEB_MAX_BODY_BYTES": "4096",
+    for (const Case& c :
+         std::vector<Case>{{true, "{}", true},
+                           {false, R"({"OFFLINE": true})", true},
+                           {false, R"({"OFFLINE": "false", "WEB_TIMEOUT": 7, "WEB_MAX_BODY_BYTES": "4096",
                         "WEB_MAX_REDIRECTS": 0, "WEB_EXTRA_CA_FILE": "/tmp/authority.pem"})",
-              false}}) {
+                            false}}) {
         SCOPED_TRACE(c.settings);
         testsupport::TempDir dir;
         { std::ofstream(dir.file("settings.json")) << c.settings; }
@@ -168,10 +188,9 @@ TEST(AppSessionTest, ALevelPackStartsOnItsFirstLevelAndAnythingElseFailsTheStart
     testsupport::TempDir dir;
     const std::string level = engine::JsonRecordFile::Read("Json/save", "Level4").text;
     ASSERT_FALSE(level.empty());
-    testsupport::WriteZip(dir.file("pack.zip"),
-                          {{"manifest.json", R"({"name":"p","kind":"scenes","entries":[
+    testsupport::WriteZip(dir.file("pack.zip"), {{"manifest.json", R"({"name":"p","kind":"scenes","entries":[
                               {"name":"Pack1","type":"level","path":"1.json"}]})"},
-                           {"1.json", level}});
+                                                 {"1.json", level}});
     testsupport::WriteZip(dir.file("assets.zip"), testsupport::AssetBundleFiles());
     std::ofstream(dir.file("junk.zip")) << "junk";
     struct Case {
@@ -203,8 +222,8 @@ TEST(AppSessionTest, ALevelPackStartsOnItsFirstLevelAndAnythingElseFailsTheStart
 TEST(AppSessionTest, WhatTheRunCannotDoFailsTheStartWithAReason) {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.path() / "read-only");
-    std::filesystem::permissions(dir.path() / "read-only", std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path() / "read-only",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool rootIgnoresModes = ::access((dir.path() / "read-only").c_str(), W_OK) == 0;
     struct Case {
         const char* name;
@@ -283,7 +302,8 @@ TEST(AppSessionTest, ALevelThatCannotBePlayedIsRefusedAtStart) {
         o.level = level;
         app::AppSession session(o);
         EXPECT_FALSE(session.ok()) << level;
-        EXPECT_NE(session.error().find("level " + std::to_string(level) + " cannot be played"), std::string::npos)
+        EXPECT_NE(session.error().find("level " + std::to_string(level) + " cannot be played"),
+                  std::string::npos)
             << session.error();
     }
     engine::Application::SetDataPath(previous);

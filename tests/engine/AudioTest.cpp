@@ -339,8 +339,8 @@ TEST_F(MixerTest, ALongFileClipIsStreamedWithVolumePauseAndStop) {
 
 // The length from a PCM file's header is what decoding the whole file tells.
 TEST_F(AudioClipTest, HeaderLengthsMatchTheDecodedFile) {
-    auto pcm = [](unsigned tag, unsigned channels, unsigned rate, unsigned bits, unsigned frames, bool extensible,
-                  std::vector<std::uint8_t> extraChunk) {
+    auto pcm = [](unsigned tag, unsigned channels, unsigned rate, unsigned bits, unsigned frames,
+                  bool extensible, std::vector<std::uint8_t> extraChunk) {
         std::vector<std::uint8_t> out;
         auto put = [&](std::uint32_t v, int n) {
             for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -365,8 +365,8 @@ TEST_F(AudioClipTest, HeaderLengthsMatchTheDecodedFile) {
             put(bits, 2);
             put(channels == 2 ? 3 : 4, 4);
             put(tag, 2);  // the subformat GUID starts with the format tag
-            const std::uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                           0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+            const std::uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
             for (std::uint8_t b : rest) out.push_back(b);
         }
         for (std::uint8_t b : extraChunk) out.push_back(b);
@@ -400,7 +400,8 @@ TEST_F(AudioClipTest, HeaderLengthsMatchTheDecodedFile) {
         SDL_FreeWAV(data);
         EXPECT_EQ(clip->frequency(), spec.freq) << c.what;
         EXPECT_EQ(clip->channels(), spec.channels) << c.what;
-        EXPECT_EQ(clip->samples(), static_cast<int>(length / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels)))
+        EXPECT_EQ(clip->samples(),
+                  static_cast<int>(length / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels)))
             << c.what;
         std::filesystem::remove(path);
     }

@@ -92,11 +92,11 @@ TEST_F(BundleTest, ADamagedArchiveIsNoBundle) {
     std::string corrupted = good;
     // Inside the deflated manifest, the first file of the archive: its checksum no longer matches.
     corrupted[30 + std::string("manifest.json").size() + 20] ^= 0x55;
-    for (const auto& [label, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"truncated", good.substr(0, good.size() / 2)},
-             {"corrupted data", corrupted},
-             {"not a zip", "this is not an archive at all"},
-             {"empty", ""}}) {
+    for (const auto& [label, bytes] :
+         std::vector<std::pair<std::string, std::string>>{{"truncated", good.substr(0, good.size() / 2)},
+                                                          {"corrupted data", corrupted},
+                                                          {"not a zip", "this is not an archive at all"},
+                                                          {"empty", ""}}) {
         EXPECT_FALSE(Bundle::LoadFromMemory(bytes, &why)) << label;
         EXPECT_FALSE(why.empty()) << label;
     }
@@ -121,23 +121,32 @@ TEST_F(BundleTest, AManifestThatDoesNotHoldUpIsRefused) {
         {"unknown kind", with(R"({"name":"n","kind":"movies","entries":[]})"), "kind"},
         {"no entries", with(R"({"name":"n","kind":"assets"})"), "no list of entries"},
         {"unknown type",
-         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"video","path":"a"}]})", {{"a", "x"}}),
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"video","path":"a"}]})",
+              {{"a", "x"}}),
          "unknown type"},
-        {"missing file", with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"text","path":"a"}]})"),
+        {"missing file",
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"text","path":"a"}]})"),
          "missing file"},
-        {"twice", with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"text","path":"a"},
-                         {"name":"A","type":"text","path":"a"}]})", {{"a", "x"}}), "twice"},
+        {"twice",
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"text","path":"a"},
+                         {"name":"A","type":"text","path":"a"}]})",
+              {{"a", "x"}}),
+         "twice"},
         {"sprite not PNG",
-         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"sprite","path":"a"}]})", {{"a", "GIF89a"}}),
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"sprite","path":"a"}]})",
+              {{"a", "GIF89a"}}),
          "not a PNG"},
         {"audio not WAV",
-         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"audio","path":"a"}]})", {{"a", png}}),
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"audio","path":"a"}]})",
+              {{"a", png}}),
          "not a WAV"},
         {"level not an object",
-         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"level","path":"a"}]})", {{"a", "[1]"}}),
+         with(R"({"name":"n","kind":"assets","entries":[{"name":"A","type":"level","path":"a"}]})",
+              {{"a", "[1]"}}),
          "not a JSON object"},
         {"scenes without a level",
-         with(R"({"name":"n","kind":"scenes","entries":[{"name":"A","type":"text","path":"a"}]})", {{"a", "x"}}),
+         with(R"({"name":"n","kind":"scenes","entries":[{"name":"A","type":"text","path":"a"}]})",
+              {{"a", "x"}}),
          "without a level"},
     };
     for (const Case& c : cases) {

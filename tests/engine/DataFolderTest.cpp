@@ -28,12 +28,18 @@ TEST(DataFolder, TheFirstCandidateHoldingTheMarkerWins) {
     };
     std::vector<Case> cases = {
         {"beside the binary first", {at("beside"), at("share")}, at("beside")},
-        {"a folder without the marker is passed over", {at("empty"), "", at("missing"), at("share")}, at("share")},
+        {"a folder without the marker is passed over",
+         {at("empty"), "", at("missing"), at("share")},
+         at("share")},
         {"none holds it: the last, so messages name a place", {at("empty"), at("missing")}, at("missing")},
         {"no candidates", {}, ""},
-        {"no marker: the first folder that exists", {"", at("missing"), at("empty"), at("share")}, at("empty"), ""},
+        {"no marker: the first folder that exists",
+         {"", at("missing"), at("empty"), at("share")},
+         at("empty"),
+         ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Application::FindDataFolder(c.candidates, c.marker), c.found) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Application::FindDataFolder(c.candidates, c.marker), c.found) << c.what;
     EXPECT_FALSE(Application::ExecutableFolder().empty());
 }
 

@@ -132,7 +132,8 @@ TEST(CallGuarded, WhatACallThrowsReachesTheReportAndGoesNoFurther) {
     };
     const Case cases[] = {
         {"returns", [] {}, true, false, nullptr, nullptr},
-        {"std::exception", [] { throw std::runtime_error("boom"); }, false, true, "boom", "Work failed: boom"},
+        {"std::exception", [] { throw std::runtime_error("boom"); }, false, true, "boom",
+         "Work failed: boom"},
         {"anything else", [] { throw 42; }, false, true, nullptr, "Work failed"},
     };
     for (const Case& test : cases) {

@@ -60,13 +60,14 @@ TEST(Idle, WhatKeepsFramesComing) {
     };
     std::vector<Case> cases = {
         {"nothing: only input changes it", [](TweenSystem*) {}, false, kNever, kNever},
-        {"a routine waiting 2 s", [&](TweenSystem*) { waiter([](Waiter*) -> Routine { co_await WaitForSeconds(2); }); },
-         false, 1.9, 2},
+        {"a routine waiting 2 s",
+         [&](TweenSystem*) { waiter([](Waiter*) -> Routine { co_await WaitForSeconds(2); }); }, false, 1.9,
+         2},
         {"a routine polling a predicate",
-         [&](TweenSystem*) { waiter([](Waiter*) -> Routine { co_await WaitUntil([] { return false; }); }); }, false, 0,
-         0},
-        {"a component not started yet", [](TweenSystem*) { GameObject::Create("late")->AddComponent<Waiter>(); }, true,
-         0, 0},
+         [&](TweenSystem*) { waiter([](Waiter*) -> Routine { co_await WaitUntil([] { return false; }); }); },
+         false, 0, 0},
+        {"a component not started yet",
+         [](TweenSystem*) { GameObject::Create("late")->AddComponent<Waiter>(); }, true, 0, 0},
         {"a tween",
          [](TweenSystem* tweens) {
              TweenSettings t;

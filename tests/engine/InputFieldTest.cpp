@@ -34,14 +34,36 @@ TEST(InputFieldEditing, EditsWholeCharacters) {
     };
     const Case cases[] = {
         {"insert at the end", "ab", [](InputField& f) { f.Insert("c"); }, "abc", 3},
-        {"insert in the middle", "ac", [](InputField& f) { f.MoveCaret(-1); f.Insert("b"); }, "abc", 2},
+        {"insert in the middle", "ac",
+         [](InputField& f) {
+             f.MoveCaret(-1);
+             f.Insert("b");
+         },
+         "abc", 2},
         {"backspace a two-byte letter", "aß", [](InputField& f) { f.Backspace(); }, "a", 1},
-        {"backspace at the start", "ab", [](InputField& f) { f.MoveCaretToStart(); f.Backspace(); }, "ab", 0},
-        {"delete a Cyrillic letter", "жи", [](InputField& f) { f.MoveCaretToStart(); f.DeleteForward(); }, "и", 0},
+        {"backspace at the start", "ab",
+         [](InputField& f) {
+             f.MoveCaretToStart();
+             f.Backspace();
+         },
+         "ab", 0},
+        {"delete a Cyrillic letter", "жи",
+         [](InputField& f) {
+             f.MoveCaretToStart();
+             f.DeleteForward();
+         },
+         "и", 0},
         {"delete at the end", "ab", [](InputField& f) { f.DeleteForward(); }, "ab", 2},
         {"caret steps over a character", "aéb", [](InputField& f) { f.MoveCaret(-2); }, "aéb", 1},
-        {"caret stops at the ends", "ab", [](InputField& f) { f.MoveCaret(9); f.MoveCaret(-9); f.MoveCaret(-1); }, "ab", 0},
-        {"paste turns line breaks into spaces", "", [](InputField& f) { f.Paste("one\r\ntwo\nthree"); }, "one two three", 13},
+        {"caret stops at the ends", "ab",
+         [](InputField& f) {
+             f.MoveCaret(9);
+             f.MoveCaret(-9);
+             f.MoveCaret(-1);
+         },
+         "ab", 0},
+        {"paste turns line breaks into spaces", "", [](InputField& f) { f.Paste("one\r\ntwo\nthree"); },
+         "one two three", 13},
     };
     Engine engine;
     for (const Case& c : cases) {

@@ -50,7 +50,8 @@ TEST_F(JsonRecordFileTest, FindsTheMemberAsParsingWould) {
     std::vector<Case> cases = {
         {"plain records", R"({"A":{"x":1},"B":[1,2,3],"C":3.5})", "B", S::Found, "[1,2,3]"},
         {"last member", R"({"A":1,"B":true})", "B", S::Found, "true"},
-        {"spaces and lines", "{\n  \"A\" :\t{ \"y\" : [ ] } ,\r\n \"B\" : null\n}\n", "A", S::Found, R"({"y":[]})"},
+        {"spaces and lines", "{\n  \"A\" :\t{ \"y\" : [ ] } ,\r\n \"B\" : null\n}\n", "A", S::Found,
+         R"({"y":[]})"},
         {"braces and quotes inside strings", R"({"A":{"s":"}]\"{["},"B":"x\\"})", "B", S::Found, R"("x\\")"},
         {"a member nested deeper is not a root member", R"({"A":{"B":1}})", "B", S::NoMember, ""},
         {"an escaped key", R"({"Level\u0031":7})", "Level1", S::Found, "7"},

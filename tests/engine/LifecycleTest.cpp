@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class Recorder : public Behaviour {
-public:
+  public:
     std::string id = "r";
     void Awake() override { g_log.push_back(id + ":Awake"); }
     void OnEnable() override { g_log.push_back(id + ":OnEnable"); }
@@ -33,7 +33,7 @@ public:
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_log.clear(); }
     Engine engine;
     void Frame(float dt = 1.f / 60.f) { engine.Frame(dt); }
@@ -66,7 +66,7 @@ TEST_F(EngineTest, FixedStepsFollowScaledTime) {
 TEST_F(EngineTest, BuildScopeDelaysAwakeUntilFieldsAreSet) {
     std::string seen;
     class NeedsField : public Behaviour {
-    public:
+      public:
         std::string* out = nullptr;
         std::string value;
         void Awake() override { *out = value; }
@@ -125,7 +125,7 @@ TEST_F(EngineTest, DestroyIsDeferredToEndOfFrameAndTakesChildren) {
     g_log.clear();
 
     Object::Destroy(parent);
-    EXPECT_TRUE(weakChild);  // still there until the frame ends
+    EXPECT_TRUE(weakChild);                     // still there until the frame ends
     EXPECT_EQ(GameObject::Find("c"), nullptr);  // but no longer found
     Frame(0.01f);
     // Destroyed objects get no further updates; disable first, then destroy.
@@ -147,7 +147,7 @@ TEST_F(EngineTest, DestroyingOneComponentKeepsTheObject) {
 
 TEST_F(EngineTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     class Spawner : public Behaviour {
-    public:
+      public:
         void Update() override {
             if (!done) {
                 done = true;
@@ -168,7 +168,7 @@ TEST_F(EngineTest, ObjectsCreatedDuringUpdateStartNextFrame) {
 
 TEST_F(EngineTest, ThrowingHookIsLoggedAndFrameGoesOn) {
     class Thrower : public Behaviour {
-    public:
+      public:
         void Update() override { throw std::runtime_error("boom"); }
     };
     GameObject::Create("t")->AddComponent<Thrower>();

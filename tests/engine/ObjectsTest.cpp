@@ -17,7 +17,7 @@ class A : public Behaviour {};
 class B : public A {};
 
 class ObjectsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
 };
 

@@ -31,7 +31,7 @@ namespace {
 
 // Counts the callbacks its object hears and runs optional reactions.
 class Probe : public Behaviour {
-public:
+  public:
     int enters = 0, exits = 0, triggerEnters = 0, triggerExits = 0;
     std::vector<std::string> log;  // "enter:<other object>" and so on, in order
     Collision2D lastEnter;
@@ -63,7 +63,7 @@ public:
 
 // The play scene's sliding block: its velocity is set every fixed step and turns at each contact.
 class Slider : public Behaviour {
-public:
+  public:
     Vec2 direction{1, 0};
     float speed = 3;
     int reversals = 0;
@@ -82,7 +82,7 @@ TilePtr SolidTile() {
 }
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Physics2D* physics = engine.AddSystem(std::make_unique<Physics2D>());
 

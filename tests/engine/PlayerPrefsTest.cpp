@@ -374,25 +374,21 @@ TEST_P(PlayerPrefsCorruptTest, IsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(ReadText(dir_ + "/" + files[0]), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsCorruptTest,
-                         ::testing::Values(CorruptCase{"Empty", ""}, CorruptCase{"Garbage", "not json {"},
-                                           CorruptCase{"Truncated", R"({"Coins": 250, "LastLe)"},
-                                           CorruptCase{"TrailingJunk", R"({"Coins": 250}})"},
-                                           CorruptCase{"Array", R"([{"Coins": 250}])"},
-                                           CorruptCase{"Number", "42"}, CorruptCase{"String", R"("Coins")"},
-                                           CorruptCase{"Null", "null"},
-                                           CorruptCase{"BinaryZeros", std::string(4, '\0')},
-                                           CorruptCase{"InvalidUtf8", "{\"name\": \"a\xFF\"}"},
-                                           // Printing this one for the "skipping key" warning used to
-                                           // overflow the stack at every start.
-                                           CorruptCase{"DeeplyNested", "{\"deep\":" + std::string(200000, '[') +
-                                                                           std::string(200000, ']') + "}"},
-                                           CorruptCase{"NumberOutOfRange", R"({"Coins": 1e999})"},
-                                           CorruptCase{"LongerThanTheCap",
-                                                       R"({"Coins": 250, "pad": ")" +
-                                                           std::string(PlayerPrefs::Store::kMaxFileBytes, ' ') +
-                                                           "\"}"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayerPrefsCorruptTest,
+    ::testing::Values(
+        CorruptCase{"Empty", ""}, CorruptCase{"Garbage", "not json {"},
+        CorruptCase{"Truncated", R"({"Coins": 250, "LastLe)"},
+        CorruptCase{"TrailingJunk", R"({"Coins": 250}})"}, CorruptCase{"Array", R"([{"Coins": 250}])"},
+        CorruptCase{"Number", "42"}, CorruptCase{"String", R"("Coins")"}, CorruptCase{"Null", "null"},
+        CorruptCase{"BinaryZeros", std::string(4, '\0')}, CorruptCase{"InvalidUtf8", "{\"name\": \"a\xFF\"}"},
+        // Printing this one for the "skipping key" warning used to
+        // overflow the stack at every start.
+        CorruptCase{"DeeplyNested", "{\"deep\":" + std::string(200000, '[') + std::string(200000, ']') + "}"},
+        CorruptCase{"NumberOutOfRange", R"({"Coins": 1e999})"},
+        CorruptCase{"LongerThanTheCap", R"({"Coins": 250, "pad": ")" +
+                                            std::string(PlayerPrefs::Store::kMaxFileBytes, ' ') + "\"}"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerPrefsTest, SecondCorruptFileKeepsTheFirstCopy) {
     WriteText(path_, "first {");

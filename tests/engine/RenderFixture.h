@@ -51,7 +51,7 @@ inline void WritePng(const std::string& path, int w, int h, const std::function<
 /// A generated folder with a small sprite manifest and its pictures; points the engine at it
 /// while it lives.
 class FixtureArt {
-public:
+  public:
     static constexpr const char* kManifest = R"({"sprites":[
   {"name":"Wall","kind":"tile","w":16,"h":16,"ppu":16,"pivot":[0.5,0.5],"collider":"solid"},
   {"name":"Floor","kind":"tile","w":16,"h":16,"ppu":16,"pivot":[0.5,0.5],"collider":"none"},
@@ -87,7 +87,7 @@ public:
     std::string sprite(const std::string& name) const { return dir_.file("sprites/" + name + ".png"); }
     const testsupport::TempDir& dir() const { return dir_; }
 
-private:
+  private:
     testsupport::TempDir dir_;
     std::string previous_;
 };
@@ -95,7 +95,7 @@ private:
 /// An engine with an offscreen display of w x h pixels, a RenderSystem and one orthographic
 /// main camera at (0, 0, -10) showing `size` world units above and below its centre.
 class RenderScene {
-public:
+  public:
     RenderScene(int w, int h, float size = 5) {
         auto d = std::make_unique<engine::Display>();
         std::string why;

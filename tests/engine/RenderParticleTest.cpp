@@ -12,7 +12,7 @@ using rendertest::RenderScene;
 namespace {
 
 class ParticleTest : public ::testing::Test {
-protected:
+  protected:
     ParticleSystem* Make(Vec3 at = {}) {
         GameObject* go = GameObject::Create("Burst");
         go->transform()->SetPosition(at);

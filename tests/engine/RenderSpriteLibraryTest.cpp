@@ -11,7 +11,7 @@ using testsupport::LogCapture;
 namespace {
 
 class SpriteLibraryTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     FixtureArt art;
 };

@@ -41,7 +41,7 @@ SpriteRenderer* AddSprite(const char* name, SpritePtr sprite, Vec3 at, Color col
 
 // 100 x 100 pixels showing 10 x 10 world units: 10 pixels per unit, (0,0) at the centre.
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     RenderScene scene{100, 100, 5};
 };
 

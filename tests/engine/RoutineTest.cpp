@@ -14,7 +14,7 @@ namespace {
 class Host : public Behaviour {};
 
 class RoutineTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     Host* host = GameObject::Create("host")->AddComponent<Host>();
     void Frames(int n, float dt = 0.1f) {

@@ -180,7 +180,8 @@ TEST(InputScriptParse, KeyNamesWithBlanksOrHashesReplay) {
 }
 
 TEST(InputScriptParse, TheTextOfHugeNumbersReadsBack) {
-    InputScript s = InputScript::Parse("screen 100000x100000\nwheel 1e38\n@1000000000 tap 3e38,-3e38 frames 0\n");
+    InputScript s =
+        InputScript::Parse("screen 100000x100000\nwheel 1e38\n@1000000000 tap 3e38,-3e38 frames 0\n");
     ASSERT_EQ(s.errorCount, 0);
     InputScript back = InputScript::Parse(s.ToText());
     EXPECT_EQ(back.errorCount, 0) << s.ToText();
@@ -229,16 +230,17 @@ TEST(ScriptPlayer, ALongDragHoldsOneEventAtATimeAndKeepsItsFrames) {
         where.push_back(e.position.x + e.position.y);
     }
     const int mouse = kMouseLeftPointer;
-    EXPECT_EQ(got, (std::vector<std::tuple<long, T, int>>{{2, T::PointerMove, mouse},  // to the press
-                                                          {2, T::PointerDown, mouse},
-                                                          {2, T::PointerMove, mouse},  // zero frames: same frame
-                                                          {3, T::PointerMove, mouse},
-                                                          {3, T::PointerDown, 0},
-                                                          {4, T::PointerMove, mouse},
-                                                          {4, T::PointerUp, mouse},
-                                                          {4, T::PointerMove, 0},
-                                                          {5, T::PointerMove, 0},
-                                                          {6, T::PointerMove, 0}}));
+    EXPECT_EQ(got,
+              (std::vector<std::tuple<long, T, int>>{{2, T::PointerMove, mouse},  // to the press
+                                                     {2, T::PointerDown, mouse},
+                                                     {2, T::PointerMove, mouse},  // zero frames: same frame
+                                                     {3, T::PointerMove, mouse},
+                                                     {3, T::PointerDown, 0},
+                                                     {4, T::PointerMove, mouse},
+                                                     {4, T::PointerUp, mouse},
+                                                     {4, T::PointerMove, 0},
+                                                     {5, T::PointerMove, 0},
+                                                     {6, T::PointerMove, 0}}));
     const std::vector<float> expected = {100, 100, 30, 20, 0, 20, 20, 0.001f, 0.002f, 0.003f};
     ASSERT_EQ(where.size(), expected.size());
     for (size_t i = 0; i < where.size(); ++i) EXPECT_NEAR(where[i], expected[i], 1e-5) << i;

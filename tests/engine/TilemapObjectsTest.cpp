@@ -61,8 +61,14 @@ TEST_F(TileObjects, TheObjectGoesWithItsTile) {
         const char* what;
         void (*edit)(engine::Tilemap*, engine::TilePtr plain);
     } cases[] = {
-        {"emptied", [](engine::Tilemap* m, engine::TilePtr) { m->SetTile({1, 1, 0}, nullptr); }},
-        {"replaced", [](engine::Tilemap* m, engine::TilePtr p) { m->SetTile({1, 1, 0}, p); }},
+        {"emptied",
+         [](engine::Tilemap* m, engine::TilePtr) {
+             m->SetTile({1, 1, 0}, nullptr);
+         }},
+        {"replaced",
+         [](engine::Tilemap* m, engine::TilePtr p) {
+             m->SetTile({1, 1, 0}, p);
+         }},
         {"cleared", [](engine::Tilemap* m, engine::TilePtr) { m->ClearAllTiles(); }},
     };
     for (const auto& c : cases) {

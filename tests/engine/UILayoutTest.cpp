@@ -67,7 +67,8 @@ TEST(CanvasScale, ExpandKeepsTheWholeDesignOnScreen) {
                                     {{2048, 1536}, 0.8f},
                                     {{800, 700}, 700.f / 1920},
                                     {{540, 1400}, 0.5f}})
-        EXPECT_NEAR(Canvas::ScaleFactorFor(c.screen, {1080, 1920}, 0.5f, ScreenMatchMode::Expand), c.scale, 1e-4f)
+        EXPECT_NEAR(Canvas::ScaleFactorFor(c.screen, {1080, 1920}, 0.5f, ScreenMatchMode::Expand), c.scale,
+                    1e-4f)
             << c.screen.x << "x" << c.screen.y;
 }
 

@@ -166,10 +166,10 @@ TEST(TextLineBreaks, BreakAtSpacesThatNoLineKeeps) {
     } cases[] = {
         {"aaa bbb ccc", 70, "aaa bbb\nccc"},
         {"aaa bbb ccc", 30, "aaa\nbbb\nccc"},
-        {"aaa  bbb", 50, "aaa\nbbb"},               // every space at the break goes
-        {"aaa\nbbb ccc", 70, "aaa\nbbb ccc"},      // given breaks stay
-        {"aaaaaaaaaa bb", 50, "aaaaaaaaaa\nbb"},    // a long word stays whole
-        {"  aaa bbb", 60, "  aaa\nbbb"},            // a paragraph keeps its indent
+        {"aaa  bbb", 50, "aaa\nbbb"},             // every space at the break goes
+        {"aaa\nbbb ccc", 70, "aaa\nbbb ccc"},     // given breaks stay
+        {"aaaaaaaaaa bb", 50, "aaaaaaaaaa\nbb"},  // a long word stays whole
+        {"  aaa bbb", 60, "  aaa\nbbb"},          // a paragraph keeps its indent
         {"", 50, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(TextCache::BreakLines(c.text, c.width, tenEach), c.lines) << c.text;

@@ -53,11 +53,12 @@ namespace {
 constexpr int kTolerance = 48;
 
 ::testing::AssertionResult HasColour(const std::uint8_t* p, std::uint32_t rgb) {
-    int want[3] = {static_cast<int>(rgb >> 16 & 255), static_cast<int>(rgb >> 8 & 255), static_cast<int>(rgb & 255)};
+    int want[3] = {static_cast<int>(rgb >> 16 & 255), static_cast<int>(rgb >> 8 & 255),
+                   static_cast<int>(rgb & 255)};
     for (int i = 0; i < 3; ++i)
         if (std::abs(p[i] - want[i]) > kTolerance)
-            return ::testing::AssertionFailure() << "pixel (" << int(p[0]) << "," << int(p[1]) << "," << int(p[2])
-                                                 << ") is not " << std::hex << rgb;
+            return ::testing::AssertionFailure() << "pixel (" << int(p[0]) << "," << int(p[1]) << ","
+                                                 << int(p[2]) << ") is not " << std::hex << rgb;
     return ::testing::AssertionSuccess();
 }
 
@@ -105,7 +106,8 @@ TEST(VideoCodecs, EveryAcceptedCodecDecodes) {
         const char* container;
         const char* codec;
     };
-    for (Case c : {Case{"libvpx", "webm", "vp8"}, Case{"libvpx-vp9", "webm", "vp9"}, Case{"libx264", "mp4", "h264"}}) {
+    for (Case c :
+         {Case{"libvpx", "webm", "vp8"}, Case{"libvpx-vp9", "webm", "vp9"}, Case{"libx264", "mp4", "h264"}}) {
         if (!avcodec_find_encoder_by_name(c.encoder)) {
             std::printf("no %s encoder here: not tried\n", c.encoder);
             continue;
@@ -147,12 +149,14 @@ TEST_F(VideoFiles, FilesThatCannotPlayAreRefusedWithAReason) {
     std::fill(header.begin(), header.begin() + 64, '\x55');
     std::vector<Case> cases = {
         {"text", [&] { return file("notes.webm", "just some words\n"); }, "not a video"},
-        {"picture", [&] { return file("icon.webm", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0')); },
+        {"picture",
+         [&] { return file("icon.webm", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0')); },
          "not a video"},
         {"empty", [&] { return file("empty.webm", ""); }, "empty"},
         {"first half", [&] { return file("half.webm", bytes.substr(0, bytes.size() / 2)); }, "truncated"},
         // Only the index at the end is missing: every picture is there, but the download was cut.
-        {"last bytes missing", [&] { return file("cut.webm", bytes.substr(0, bytes.size() - 120)); }, "truncated"},
+        {"last bytes missing", [&] { return file("cut.webm", bytes.substr(0, bytes.size() - 120)); },
+         "truncated"},
         {"header overwritten", [&] { return file("header.webm", header); }, ""},
         {"unknown codec",
          [&] {
@@ -364,7 +368,8 @@ TEST_F(VideoPlayerTest, AnAddressIsFetchedIntoTheCacheAndPlayedFromThere) {
     VideoPlayer* second = NewPlayer("Second");
     second->SetUrl(url);
     second->Play();
-    ASSERT_TRUE(FramesUntil([&] { return second->targetTexture->frameCount() > 0 || !second->error().empty(); }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return second->targetTexture->frameCount() > 0 || !second->error().empty(); }));
     EXPECT_EQ(second->error(), "");
     EXPECT_EQ(server.RequestCount("/clips/promo.webm"), 1);
 }
@@ -412,8 +417,8 @@ TEST_F(VideoPlayerTest, ADownloadThatDoesNotPlayIsNotKept) {
         const char* name;
         const char* path;
     };
-    for (Case c : {Case{"not a video", "/notes.webm"}, Case{"truncated", "/half.webm"}, Case{"missing", "/none.webm"},
-                   Case{"server error", "/fault/status:500/notes.webm"},
+    for (Case c : {Case{"not a video", "/notes.webm"}, Case{"truncated", "/half.webm"},
+                   Case{"missing", "/none.webm"}, Case{"server error", "/fault/status:500/notes.webm"},
                    Case{"too large", "/fault/big:200000/notes.webm"}}) {
         const std::string url = server.httpUrl() + c.path;
         VideoPlayer* player = NewPlayer(c.name);
@@ -421,7 +426,8 @@ TEST_F(VideoPlayerTest, ADownloadThatDoesNotPlayIsNotKept) {
         player->Prepare();
         ASSERT_TRUE(FramesUntil([&] { return !player->error().empty(); })) << c.name;
         EXPECT_FALSE(player->isPrepared()) << c.name;
-        EXPECT_FALSE(fs::exists(fs::path(VideoPlayer::CacheFolder()) / VideoPlayer::CacheFileName(url))) << c.name;
+        EXPECT_FALSE(fs::exists(fs::path(VideoPlayer::CacheFolder()) / VideoPlayer::CacheFileName(url)))
+            << c.name;
     }
     WebRequest::SetDefaults({});
 }

@@ -265,7 +265,8 @@ TEST_F(WebRequestTest, PromotionServerAnswersOverHttpsOnceItsAuthorityIsTrusted)
     EXPECT_EQ(trusted.text(), "hello");
 
     // A feed asked for over HTTPS names the server by that address, or by its plain-HTTP one.
-    WriteText(content.file("feed.xml"), "<LOAD><Img Imagelink=\"{{SERVER}}/a.png\" ImageClicklink=\"{{HTTP_SERVER}}/p.html\"/></LOAD>");
+    WriteText(content.file("feed.xml"),
+              "<LOAD><Img Imagelink=\"{{SERVER}}/a.png\" ImageClicklink=\"{{HTTP_SERVER}}/p.html\"/></LOAD>");
     WebRequest feed = WebRequest::Get(server->httpsUrl() + "/feed.xml");
     feed.Send();
     ASSERT_TRUE(Finish(feed));
@@ -376,7 +377,8 @@ TEST_F(WebRequestTest, AConnectionThatIsNeverAcceptedEndsAtTheConnectTimeOut) {
     // or "Connection timed out after 301 milliseconds", depending on where libcurl notices: the
     // connect limit ended it, not the 20 s one.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(*r.error(), m, std::regex("after ([0-9]+) (ms|milliseconds)"))) << *r.error();
+    ASSERT_TRUE(std::regex_search(*r.error(), m, std::regex("after ([0-9]+) (ms|milliseconds)")))
+        << *r.error();
     EXPECT_LT(std::stoi(m[1]), 10000) << *r.error();
     EXPECT_TRUE(std::regex_search(*r.error(), std::regex("[Tt]imeout|timed out"))) << *r.error();
     EXPECT_EQ(r.responseCode(), 0);

@@ -254,7 +254,7 @@ TEST_F(CameraInPlayTest, TwoFingersPanAndPinch) {
         in.InjectMove({320 + 50 * t + 54 * t, 480}, 1);
         run.Frames(1);
     }
-    EXPECT_LT(run.Camera()->fieldOfView, 55);  // zoomed in
+    EXPECT_LT(run.Camera()->fieldOfView, 55);         // zoomed in
     EXPECT_LT(cam()->position().x, before.x - 0.5f);  // the board followed the fingers right
     in.InjectRelease({224, 480}, 0);
     in.InjectRelease({424, 480}, 1);

@@ -61,11 +61,9 @@ TEST_F(DialogsTest, TheGatePassesOnlyTheWholeRightAnswerAndReportsOnce) {
         const char* logged;
     };
     const Case cases[] = {
-        {{"1", "2"}, {true}, "Pass"},
-        {{"2", "1"}, {false}, "Fail"},
+        {{"1", "2"}, {true}, "Pass"},       {{"2", "1"}, {false}, "Fail"},
         {{"1", "2", "3"}, {false}, "Fail"},  // the third digit lands within the second
-        {{"cancel"}, {false}, "Canceled"},
-        {{"1", "cancel"}, {false}, "Canceled"},
+        {{"cancel"}, {false}, "Canceled"},  {{"1", "cancel"}, {false}, "Canceled"},
     };
     for (const Case& c : cases) {
         Start();
@@ -184,7 +182,8 @@ TEST_F(DialogsTest, TheRateUsButtonsReportCloseAndLog) {
         Start();
         const size_t before = Outcomes("Rate_Us", "feedback").size();
         std::vector<bool> reported;
-        UI().ShowRateUsDialog(c.withHandler ? std::function<void(bool)>([&](bool r) { reported.push_back(r); }) : nullptr);
+        UI().ShowRateUsDialog(
+            c.withHandler ? std::function<void(bool)>([&](bool r) { reported.push_back(r); }) : nullptr);
         Frame();
         EXPECT_EQ(LabelText("RateUsDialog/Panel/RateNowButton/Label"), "OK");
         EXPECT_EQ(LabelText("RateUsDialog/Panel/LaterButton/Label"), "Later");
@@ -226,7 +225,8 @@ TEST_F(DialogsTest, StarsFillUpToTheTappedOneAndSubmitOpensTheStoreFromFour) {
         for (int star : c.stars) Tap("RateUsStar/Panel/Stars/Star" + std::to_string(star));
         EXPECT_EQ(dialog->starsGiven, c.given);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(dialog->stars[static_cast<size_t>(i)]->sprite, i < c.given ? dialog->ratedStar : dialog->hollowStar);
+            EXPECT_EQ(dialog->stars[static_cast<size_t>(i)]->sprite,
+                      i < c.given ? dialog->ratedStar : dialog->hollowStar);
         EXPECT_TRUE(dialog->submit->interactable);
         EXPECT_TRUE(dialog->feedback->interactable);
         EXPECT_EQ(dialog->submitText->color, dialog->enabledColor);
@@ -262,12 +262,13 @@ TEST_F(DialogsTest, TheStarDialogsOtherWaysOut) {
         bool formOpens;
     };
     const Case cases[] = {
-        {"RateUsStar", {}, false},                               // the dimmed area behind it
+        {"RateUsStar", {}, false},  // the dimmed area behind it
         {"RateUsStar/Panel/FeedbackButton", {false}, true},
     };
     for (const Case& c : cases) {
         Start();
-        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::SystemInfo::ForceInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         std::vector<bool> reported;
         UI().ShowRateUsWithFeedback([&](bool r) { reported.push_back(r); });
         Frame();
@@ -306,9 +307,12 @@ class FeedbackFormTest : public DialogsTest {
     }
     void StartOnline() {
         Start();
-        OrvoPlugin::OrvoPluginConfig::ApplySettings(
-            R"({"FEEDBACK_URL": "http://127.0.0.1:)" + std::to_string(port) + R"(/feedback/pp_feedback.php"})", "test");
-        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        OrvoPlugin::OrvoPluginConfig::ApplySettings(R"({"FEEDBACK_URL": "http://127.0.0.1:)" +
+                                                        std::to_string(port) +
+                                                        R"(/feedback/pp_feedback.php"})",
+                                                    "test");
+        engine::SystemInfo::ForceInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
     FeedbackForm* OpenForm() {
         UI().ShowFeedbackDialog();
@@ -355,8 +359,9 @@ TEST_F(FeedbackFormTest, TypedTextIsPostedOnceWithTheDeviceFactsAndTheFormCloses
     const std::string* message = posts[0].Find("message");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->rfind("abc\n\n\nApp Name - Kestrun\nDevice Model - ", 0), 0u) << *message;
-    for (const char* part : {"\nDevice Type - Desktop\nOperating System - ", "\nSystem Memory Size - ",
-                             " MB\nProcessor Type - ", "\nGraphics Device Name - ", "\nGraphics Memory Size - "})
+    for (const char* part :
+         {"\nDevice Type - Desktop\nOperating System - ", "\nSystem Memory Size - ", " MB\nProcessor Type - ",
+          "\nGraphics Device Name - ", "\nGraphics Memory Size - "})
         EXPECT_NE(message->find(part), std::string::npos) << part;
     EXPECT_EQ(message->substr(message->size() - 3), " MB");
     ASSERT_NE(posts[0].Find("mail"), nullptr);

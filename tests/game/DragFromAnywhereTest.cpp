@@ -41,12 +41,12 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         int segments;
         float angle;
     } cases[] = {
-        {{-3, 0}, {-3, 0, 0}, 0.5f, 4, 180},     // straight left, half way: the shot goes right
-        {{-6, 0}, {-6, 0, 0}, 1.f, 7, 180},      // the clamp: full power
+        {{-3, 0}, {-3, 0, 0}, 0.5f, 4, 180},           // straight left, half way: the shot goes right
+        {{-6, 0}, {-6, 0, 0}, 1.f, 7, 180},            // the clamp: full power
         {{-5.8f, 0}, {-5.8f, 0, 0}, 0.9667f, 6, 180},  // just short of it: not full yet
-        {{0, 1}, {0, 1, 0}, 0.1667f, 1, 90},     // short drag up
-        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},     // clamped on both axes
-        {{1, 1}, {1, 1, 0}, 0.1667f, 1, 45},     // the larger axis decides
+        {{0, 1}, {0, 1, 0}, 0.1667f, 1, 90},           // short drag up
+        {{10, -8}, {6, -6, 0}, 1.f, 7, -45},           // clamped on both axes
+        {{1, 1}, {1, 1, 0}, 0.1667f, 1, 45},           // the larger axis decides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "drag " << c.drag.x << "," << c.drag.y);
@@ -70,7 +70,7 @@ TEST(DragVectors, GivePowerSegmentsArrowAndForce) {
         EXPECT_FALSE(Shown(drag->ArrowVisible));
         EXPECT_FALSE(Shown(drag->ArrowFiller));
         EXPECT_EQ(LitSegments(drag), 0);  // the bar clears with the shot
-        level.Frames(1);  // the force acts over the next physics step
+        level.Frames(1);                  // the force acts over the next physics step
         // Speed gained = force x step / mass, then one step of the body's drag.
         const float perUnit =
             -700 * 0.02f / game::PlayScene::kStrikerMass / (1 + 0.02f * game::PlayScene::kStrikerDrag);

@@ -45,7 +45,8 @@ TEST(GameTexts, TheTableHoldsEveryGameTextInEightFullLanguages) {
     std::map<std::string, std::string> english;
     for (const auto& row : t.rows) {
         ASSERT_EQ(row.size(), t.languages.size() + 1) << row[0];
-        for (size_t i = 1; i < row.size(); ++i) EXPECT_FALSE(row[i].empty()) << row[0] << " " << t.languages[i - 1];
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_FALSE(row[i].empty()) << row[0] << " " << t.languages[i - 1];
         english[row[0]] = row[1];
     }
     for (const game::GameText& g : game::GameTexts::All()) {
@@ -58,7 +59,8 @@ TEST(GameTexts, TheTableHoldsEveryGameTextInEightFullLanguages) {
 
 TEST(GameTexts, PatternsKeepTheirPlaceholdersInEveryLanguage) {
     for (const auto& row : ReadTable().rows) {
-        const bool one = row[1].find("{0}") != std::string::npos, two = row[1].find("{1}") != std::string::npos;
+        const bool one = row[1].find("{0}") != std::string::npos,
+                   two = row[1].find("{1}") != std::string::npos;
         for (size_t i = 2; i < row.size(); ++i) {
             EXPECT_EQ(row[i].find("{0}") != std::string::npos, one) << row[0] << " column " << i;
             EXPECT_EQ(row[i].find("{1}") != std::string::npos, two) << row[0] << " column " << i;
@@ -84,7 +86,8 @@ TEST(GameTexts, DejaVuHasAGlyphForEveryCharacterOfTheTable) {
         ASSERT_FALSE(path.empty());
         TTF_Font* font = TTF_OpenFont(path.c_str(), 20);
         ASSERT_NE(font, nullptr);
-        for (Uint32 cp : chars) EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << path << " U+" << std::hex << cp;
+        for (Uint32 cp : chars)
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << path << " U+" << std::hex << cp;
         TTF_CloseFont(font);
     }
     TTF_Quit();

@@ -327,9 +327,10 @@ TEST_F(JsonSetTest, ARefusedLevelAtStartLeavesNothingThatCanReachTheGoal) {
 
 TEST_F(JsonSetTest, ARepeatedKeyKeepsItsFirstPlaceAndTakesTheLastValue) {
     // Member order counts and a repeated key takes the last value at its first place.
-    WriteLevelFile(R"({"Level1":{"t":{"l":{"L":{"a":{"Position":[1,0,0],"SpriteName":"Wall"},)"
-                   R"("b":{"Position":[2,0,0],"SpriteName":"Wall"},"a":{"Position":[3,0,0],"SpriteName":"Floor"}}}},)"
-                   R"("p":{"StrikerPosition":[0,0,0],"TargetPosition":[0,0,0],"ObstacleArr":{},"CameraSize":4}}})");
+    WriteLevelFile(
+        R"({"Level1":{"t":{"l":{"L":{"a":{"Position":[1,0,0],"SpriteName":"Wall"},)"
+        R"("b":{"Position":[2,0,0],"SpriteName":"Wall"},"a":{"Position":[3,0,0],"SpriteName":"Floor"}}}},)"
+        R"("p":{"StrikerPosition":[0,0,0],"TargetPosition":[0,0,0],"ObstacleArr":{},"CameraSize":4}}})");
     engine.LoadSceneNow("Board");
     loader->sceneName_ = "Level1";
     ASSERT_TRUE(loader->Load());

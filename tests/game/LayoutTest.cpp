@@ -331,12 +331,15 @@ class HomeTopRowTest : public testsupport::ShellFixture {
     }
     void ExpectClear(const std::string& where) {
         engine::Canvas::ForceUpdateCanvases();
-        Rect panel = GameObject::Find("Home Canvas/PromoVideo")->GetComponent<engine::RectTransform>()->screenRect();
-        Rect thumb = GameObject::Find("Home Canvas/MoreApps")->GetComponent<engine::RectTransform>()->screenRect();
+        Rect panel =
+            GameObject::Find("Home Canvas/PromoVideo")->GetComponent<engine::RectTransform>()->screenRect();
+        Rect thumb =
+            GameObject::Find("Home Canvas/MoreApps")->GetComponent<engine::RectTransform>()->screenRect();
         EXPECT_LE(OverlapArea(panel, thumb), 1.f) << where << ": the panel runs under the thumbnail";
-        EXPECT_GE(panel.width, 0.3f * 300 * GameObject::Find("Home Canvas/PromoVideo")
-                                               ->GetComponent<engine::RectTransform>()
-                                               ->canvasScale())
+        EXPECT_GE(panel.width, 0.3f * 300 *
+                                   GameObject::Find("Home Canvas/PromoVideo")
+                                       ->GetComponent<engine::RectTransform>()
+                                       ->canvasScale())
             << where << ": the panel shrank to nothing";
         EXPECT_GE(panel.y + panel.height, static_cast<float>(engine::Screen::height()) - 100) << where;
         // Right of the settings row's rate-us button.
@@ -345,8 +348,9 @@ class HomeTopRowTest : public testsupport::ShellFixture {
         engine::Camera* cam = engine::Camera::main();
         auto* disc = rate->GetComponent<engine::CircleCollider2D>();
         ASSERT_NE(disc, nullptr);
-        const float rateRight = cam->WorldToScreenPoint(rate->transform()->position()).x +
-                                disc->radius() * rate->transform()->lossyScale().x / cam->WorldUnitsPerPixel();
+        const float rateRight =
+            cam->WorldToScreenPoint(rate->transform()->position()).x +
+            disc->radius() * rate->transform()->lossyScale().x / cam->WorldUnitsPerPixel();
         EXPECT_GE(panel.x, rateRight - 1) << where << ": the panel runs under the settings row";
     }
 };
@@ -391,17 +395,21 @@ TEST_F(HomeTopRowTest, ThePrivacyLinkKeepsClearOfTheMoreAppsStrip) {
         };
         Rect link = rectOf("Home Canvas/AdsSettingsLink");
         EXPECT_LE(OverlapArea(link, rectOf("Home Canvas/Background")), 1.f) << where << ": under the strip";
-        EXPECT_LE(OverlapArea(link, rectOf("Home Canvas/StoreButton")), 1.f) << where << ": under the store button";
-        EXPECT_TRUE(link.x >= 0 && link.y >= 0 && link.x + link.width <= static_cast<float>(engine::Screen::width()))
+        EXPECT_LE(OverlapArea(link, rectOf("Home Canvas/StoreButton")), 1.f)
+            << where << ": under the store button";
+        EXPECT_TRUE(link.x >= 0 && link.y >= 0 &&
+                    link.x + link.width <= static_cast<float>(engine::Screen::width()))
             << where << ": out of the window";
     };
     const std::pair<int, int> windows[] = {{540, 960}, {1280, 720}, {1080, 2400}, {2048, 1536}, {800, 700}};
     for (auto [w, h] : windows) {
         const std::string where = std::to_string(w) + "x" + std::to_string(h);
         Start("HomeScene", w, h);
-        const Rect alone =
-            GameObject::Find("Home Canvas/AdsSettingsLink")->GetComponent<engine::RectTransform>()->screenRect();
-        engine::RectTransform* strip = engine::RectTransform::Create("Background", GameObject::Find("Home Canvas")->transform());
+        const Rect alone = GameObject::Find("Home Canvas/AdsSettingsLink")
+                               ->GetComponent<engine::RectTransform>()
+                               ->screenRect();
+        engine::RectTransform* strip =
+            engine::RectTransform::Create("Background", GameObject::Find("Home Canvas")->transform());
         strip->SetAnchors({0.5f, 0}, {0.5f, 0});
         strip->SetPivot({0.5f, 0});
         strip->SetAnchoredPosition({0, 10});
@@ -412,8 +420,9 @@ TEST_F(HomeTopRowTest, ThePrivacyLinkKeepsClearOfTheMoreAppsStrip) {
         strip->gameObject()->SetActive(false);
         Frame();
         engine::Canvas::ForceUpdateCanvases();
-        const Rect back =
-            GameObject::Find("Home Canvas/AdsSettingsLink")->GetComponent<engine::RectTransform>()->screenRect();
+        const Rect back = GameObject::Find("Home Canvas/AdsSettingsLink")
+                              ->GetComponent<engine::RectTransform>()
+                              ->screenRect();
         EXPECT_NEAR(back.x, alone.x, 0.5f) << where;
         EXPECT_NEAR(back.y, alone.y, 0.5f) << where;
         strip->gameObject()->SetActive(true);

@@ -19,7 +19,8 @@ class Host : public engine::Behaviour {};
 // Loads the bundle file from the device with a manager and opens its scene.
 void OpenPack(playtest::PlayRun& run, const testsupport::ZipFiles& files) {
     namespace fs = std::filesystem;
-    fs::path folder = fs::path(engine::Application::persistentDataPath()) / OrvoPlugin::AssetManager::kFolderName;
+    fs::path folder =
+        fs::path(engine::Application::persistentDataPath()) / OrvoPlugin::AssetManager::kFolderName;
     fs::create_directories(folder);
     testsupport::WriteZip((folder / "pack").string(), files);
     OrvoPlugin::AssetManager manager("http://127.0.0.1:1/");

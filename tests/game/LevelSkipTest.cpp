@@ -19,7 +19,7 @@ using sdk::ads::AdsPackage;
 namespace {
 
 class LevelSkipTest : public ::testing::Test {
-protected:
+  protected:
     // Level 1 with the hub; the first rewarded ad loads in about a second.
     playtest::PlayRun run{1, true};
 

@@ -96,8 +96,9 @@ TEST_F(PlaySceneTest, OnlyAPositiveStartLevelIsTaken) {
 
 TEST_F(PlaySceneTest, ThePaletteNamesEveryTileAndOnlyWallsAreSolid) {
     auto palette = game::PlayScene::TilePalette();
-    ASSERT_EQ(palette.size(), game::PlayScene::WallTileNames().size() + game::PlayScene::FloorTileNames().size() +
-                                  1 + game::PlayScene::SliderTiles().size());
+    ASSERT_EQ(palette.size(), game::PlayScene::WallTileNames().size() +
+                                  game::PlayScene::FloorTileNames().size() + 1 +
+                                  game::PlayScene::SliderTiles().size());
     for (const auto& tile : palette) {
         bool wall = tile->name.rfind("Wall_", 0) == 0;
         EXPECT_EQ(tile->colliderType, wall ? engine::TileColliderType::Grid : engine::TileColliderType::None)

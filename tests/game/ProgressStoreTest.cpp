@@ -18,7 +18,7 @@ using engine::PlayerPrefs;
 namespace {
 
 class ProgressStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlayerPrefs::Close();
         PlayerPrefs::Open(dir.file("prefs.json"));

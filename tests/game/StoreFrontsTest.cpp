@@ -164,7 +164,9 @@ TEST_F(StoreFrontsTest, GridPurchasesAppendToTheListAndTheSelectedStrikerDresses
     EXPECT_TRUE(picture("Striker3_200")->transform()->GetChild(0)->gameObject()->activeSelf());
     EXPECT_FALSE(picture("Striker1_Free")->transform()->GetChild(0)->gameObject()->activeSelf());
     auto label = [](const char* item) {
-        return GameObject::Find(std::string("StrikerGrid/") + item + "/PriceTag/Price")->GetComponent<engine::Text>()->text;
+        return GameObject::Find(std::string("StrikerGrid/") + item + "/PriceTag/Price")
+            ->GetComponent<engine::Text>()
+            ->text;
     };
     auto coinShown = [](const char* item) {
         return GameObject::Find(std::string("StrikerGrid/") + item + "/PriceTag/Coin") != nullptr;

@@ -44,15 +44,15 @@ TEST_F(LocalizationTest, LooksUpTheDeviceLanguageThenEnglishThenTheDefault) {
         const char* expected;
     };
     const Case cases[] = {
-        {"French", "ok", "D'accord"},       // block 1
-        {"french", "ok", "D'accord"},       // names compare without case
-        {"French", "later", "Later"},       // empty French cell: the English value
-        {"French", "title", "Titre"},       // identifiers are trimmed
-        {"French", "missing", "default"},   // in no slice: the default
+        {"French", "ok", "D'accord"},      // block 1
+        {"french", "ok", "D'accord"},      // names compare without case
+        {"French", "later", "Later"},      // empty French cell: the English value
+        {"French", "title", "Titre"},      // identifiers are trimmed
+        {"French", "missing", "default"},  // in no slice: the default
         {"English", "ok", "Ok"},
-        {"German", "ok", "Ok"},             // not in the table: the first block
+        {"German", "ok", "Ok"},  // not in the table: the first block
         {"German", "later", "Later"},
-        {"French", "   ", "default"},       // a blank identifier is skipped, not stored
+        {"French", "   ", "default"},  // a blank identifier is skipped, not stored
     };
     for (const Case& c : cases) {
         LocalizationManager m = In(c.language, kTwoLanguages);
@@ -167,7 +167,8 @@ TEST(SystemLanguage, ComesFromTheLocaleUnlessOverridden) {
         {nullptr, nullptr, "xx_YY", "Unknown"},
     };
     for (const Case& c : cases) {
-        testsupport::ScopedEnv all("LC_ALL", c.lcAll), messages("LC_MESSAGES", c.lcMessages), lang("LANG", c.lang);
+        testsupport::ScopedEnv all("LC_ALL", c.lcAll), messages("LC_MESSAGES", c.lcMessages),
+            lang("LANG", c.lang);
         EXPECT_EQ(engine::Application::systemLanguage(), c.expected) << (c.lang ? c.lang : "(none)");
         engine::Application::SetSystemLanguage("Turkish");
         EXPECT_EQ(engine::Application::systemLanguage(), "Turkish");

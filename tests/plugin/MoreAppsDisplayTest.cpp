@@ -63,8 +63,8 @@ void WritePng(const fs::path& path, int w = 8, int h = 8) {
 }
 
 // One corner entry of a feed.
-std::string Img(int priority, const std::string& image, const std::string& page, const std::string& align = "topright",
-                const std::string& scale = "0.2") {
+std::string Img(int priority, const std::string& image, const std::string& page,
+                const std::string& align = "topright", const std::string& scale = "0.2") {
     return "<Img priority=\"" + std::to_string(priority) + "\" scale=\"" + scale + "\" Align=\"" + align +
            "\" Imagelink=\"" + image + "\" ImageClicklink=\"" + page + "\"/>";
 }
@@ -127,18 +127,19 @@ class MoreAppsDisplayTest : public testsupport::HubFixture {
         engine::Application::SetOpenURLHandler([this](const std::string& url) { opened.push_back(url); });
         opened.clear();
         const std::string base = server->httpUrl();
-        OrvoPlugin::OrvoPluginConfig::ApplySettings(
-            R"({"VERSION_URL": ")" + base + R"(/versionInfo/Kestrun_Android.txt", "XML_URL": ")" + base +
-                R"(/xmlForThumbs/Kestrun_Android.xml"})",
-            "test");
+        OrvoPlugin::OrvoPluginConfig::ApplySettings(R"({"VERSION_URL": ")" + base +
+                                                        R"(/versionInfo/Kestrun_Android.txt", "XML_URL": ")" +
+                                                        base + R"(/xmlForThumbs/Kestrun_Android.xml"})",
+                                                    "test");
         hub = StartHub();
         thumb = hub->moreAppsThumb();
         EXPECT_TRUE(RunUntil([&] { return thumb->readyToDisplay; }));
         return thumb;
     }
     void SetOnline(bool online) {
-        engine::SystemInfo::ForceInternetReachability(online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
-                                                             : engine::NetworkReachability::NotReachable);
+        engine::SystemInfo::ForceInternetReachability(
+            online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                   : engine::NetworkReachability::NotReachable);
     }
     /// Frames until the thumbnail shows a picture.
     bool UntilShown() {
@@ -175,17 +176,14 @@ class MoreAppsDisplayTest : public testsupport::HubFixture {
         FlushAnalytics();
         int n = 0;
         for (auto& e : Events())
-            if (e.value("event", "") == name &&
-                (url.empty() || e["params"].value("url", "") == url))
-                ++n;
+            if (e.value("event", "") == name && (url.empty() || e["params"].value("url", "") == url)) ++n;
         return n;
     }
     engine::RectTransform* ButtonRect() const {
-        return thumb->moreAppButton.Get() ? thumb->moreAppButton.Get()->GetComponent<engine::RectTransform>() : nullptr;
+        return thumb->moreAppButton.Get() ? thumb->moreAppButton.Get()->GetComponent<engine::RectTransform>()
+                                          : nullptr;
     }
-    engine::GameObject* Find(const std::string& path) const {
-        return engine::GameObject::Find(path);
-    }
+    engine::GameObject* Find(const std::string& path) const { return engine::GameObject::Find(path); }
 
     testsupport::TempDir content, out;
     std::unique_ptr<promo::PromoServer> server;
@@ -209,7 +207,8 @@ TEST_F(MoreAppsDisplayTest, ThumbnailSitsInItsCornerAsAFractionOfTheScreenHeight
     auto loads = Calls("loadWebView");
     ASSERT_EQ(loads.size(), 1u);
     const std::string page = loads[0].args[0].AsString();
-    EXPECT_TRUE(page == server->httpUrl() + "/pages/a.html" || page == server->httpUrl() + "/pages/b.html") << page;
+    EXPECT_TRUE(page == server->httpUrl() + "/pages/a.html" || page == server->httpUrl() + "/pages/b.html")
+        << page;
     EXPECT_EQ(loads[0].args[1].AsInt(), 0);
 
     struct Case {
@@ -255,7 +254,8 @@ TEST_F(MoreAppsDisplayTest, TheSideFollowsTheWindowWhenItIsResized) {
     SetFeed("<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html") + "</LOAD>");
     Start(540, 960);
     ASSERT_TRUE(UntilShown());
-    for (auto [w, h] : {std::pair{540, 1200}, std::pair{1280, 720}, std::pair{1080, 2400}, std::pair{540, 960}}) {
+    for (auto [w, h] :
+         {std::pair{540, 1200}, std::pair{1280, 720}, std::pair{1080, 2400}, std::pair{540, 960}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::Screen::SetSize(w, h);
         Frame();
@@ -319,12 +319,15 @@ TEST_F(MoreAppsDisplayTest, TheBrowsersAddressesAreDecidedByWhatTheyHold) {
         {server + "back.html", std::nullopt, true, ""},
         {"https://promo.play.google.com/store/apps/details?id=io.orvo.ringrun", std::nullopt, true,
          "https://play.google.com/store/apps/details?id=io.orvo.ringrun"},
-        {"https://itunes.apple.com/app/promo.x/id1", std::nullopt, true, "https://itunes.apple.com/app/x/id1"},
+        {"https://itunes.apple.com/app/promo.x/id1", std::nullopt, true,
+         "https://itunes.apple.com/app/x/id1"},
         {"https://www.amazon.com/gp/mas/dl/android?p=io.orvo.boltnut", std::nullopt, true,
          "https://www.amazon.com/gp/mas/dl/android?p=io.orvo.boltnut"},
-        {"https://play.google.com/store/apps/details?id=io.orvo.feedback", std::nullopt, true, ""},  // "back": closes only
+        {"https://play.google.com/store/apps/details?id=io.orvo.feedback", std::nullopt, true,
+         ""},  // "back": closes only
         {server + "starfall.html", server + "starfall.html", false, ""},
-        {"https://Play.Google.com/store", "https://Play.Google.com/store", false, ""},  // exact, case-sensitive
+        {"https://Play.Google.com/store", "https://Play.Google.com/store", false,
+         ""},  // exact, case-sensitive
         {"javascript:alert(1)", std::nullopt, false, ""},
         {"file:///etc/passwd", std::nullopt, false, ""},
         {"intent://scan/#Intent;scheme=zxing;end", std::nullopt, false, ""},
@@ -372,7 +375,8 @@ TEST_F(MoreAppsDisplayTest, ACloseWhileOfflineKeepsTheStoreLinkForALaterClose) {
     SetOnline(true);
     EXPECT_EQ(AskBrowser("http://127.0.0.1:1/back"), std::nullopt);
     Frame();
-    EXPECT_EQ(opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=io.orvo.starfall"});
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=io.orvo.starfall"});
     EXPECT_FALSE(thumb->canShow());
     EXPECT_TRUE(UntilShown());
 }
@@ -392,7 +396,8 @@ TEST_F(MoreAppsDisplayTest, ACloseAfterSeveralReturnsToTheSceneIsHandledOnce) {
     EXPECT_EQ(AskBrowser("https://play.google.com/store/apps/details?id=io.orvo.blockstack"), std::nullopt);
     ASSERT_TRUE(UntilShown());
     Settle();
-    EXPECT_EQ(opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=io.orvo.blockstack"});
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=io.orvo.blockstack"});
     EXPECT_EQ(server->RequestCount("/thumbs/a.png") + server->RequestCount("/thumbs/b.png"), pictures + 1);
 }
 
@@ -402,8 +407,8 @@ TEST_F(MoreAppsDisplayTest, APictureThatFailsLeavesTheThumbnailHiddenAndInert) {
         std::string image;
     };
     for (const Case& c : std::vector<Case>{{"missing", "{{SERVER}}/thumbs/none.png"},
-                                          {"not a picture", "{{SERVER}}/thumbs/garbage.png"},
-                                          {"not a web address", "file:///etc/passwd"}}) {
+                                           {"not a picture", "{{SERVER}}/thumbs/garbage.png"},
+                                           {"not a web address", "file:///etc/passwd"}}) {
         SCOPED_TRACE(c.name);
         SetFeed("<LOAD>" + Img(1, c.image, "{{SERVER}}/pages/a.html") + "</LOAD>");
         testsupport::LogCapture log;
@@ -431,9 +436,12 @@ TEST_F(MoreAppsDisplayTest, AFailedPictureKeepsThePreviousOne) {
 }
 
 TEST_F(MoreAppsDisplayTest, HostilePageAddressesNeverReachTheBrowserOrTheSystem) {
-    const std::vector<std::string> hostile = {"javascript:alert(document.cookie)", "file:///etc/passwd",
-                                              "intent://x#Intent;end", "data:text/html,hi",
-                                              "http://user:pw@127.0.0.1/a.html", "http://127.0.0.1/a b.html"};
+    const std::vector<std::string> hostile = {"javascript:alert(document.cookie)",
+                                              "file:///etc/passwd",
+                                              "intent://x#Intent;end",
+                                              "data:text/html,hi",
+                                              "http://user:pw@127.0.0.1/a.html",
+                                              "http://127.0.0.1/a b.html"};
     std::string feed = "<LOAD>";
     for (const std::string& page : hostile) feed += Img(1, "{{SERVER}}/thumbs/a.png", page);
     feed += "<Icon>";
@@ -478,8 +486,9 @@ TEST_F(MoreAppsDisplayTest, AFeedThatCannotBeUsedShowsNothing) {
                                   std::string(MoreAppsThumb::kMaxFeedBytes, ' ') + "</LOAD>"},
         {"a corner entry without its page",
          "<LOAD><Img priority=\"1\" scale=\"0.2\" Align=\"topright\" Imagelink=\"{{SERVER}}/thumbs/a.png\"/></LOAD>"},
-        {"a corner entry of scale 0", "<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html",
-                                                     "topright", "0") + "</LOAD>"},
+        {"a corner entry of scale 0",
+         "<LOAD>" + Img(1, "{{SERVER}}/thumbs/a.png", "{{SERVER}}/pages/a.html", "topright", "0") +
+             "</LOAD>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,8 +509,8 @@ TEST(MoreAppsStripGeometry, FollowsTheScreenWidth) {
         float width, height;
         int left, margin;
     };
-    for (const Case& c : {Case{1080, 378, 90, 101, 8}, Case{1000, 350, 250.f / 3, 93, 7},
-                          Case{540, 189, 45, 50, 4}}) {
+    for (const Case& c :
+         {Case{1080, 378, 90, 101, 8}, Case{1000, 350, 250.f / 3, 93, 7}, Case{540, 189, 45, 50, 4}}) {
         SCOPED_TRACE(c.W);
         BottomStripGeometry g = BottomStripGeometry::ForScreenWidth(c.W);
         EXPECT_FLOAT_EQ(g.width, c.width);
@@ -555,7 +564,8 @@ TEST_F(MoreAppsDisplayTest, TheStripAt1080PixelsWide) {
         opened.clear();
         slot->GetComponent<engine::Button>()->onClick.Invoke();
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_NE(opened[0].find("&referrer=utm_source%3DQuillo_Harbor%26utm_medium%3Dicon_style"), std::string::npos);
+        EXPECT_NE(opened[0].find("&referrer=utm_source%3DQuillo_Harbor%26utm_medium%3Dicon_style"),
+                  std::string::npos);
         links.insert(opened[0]);
     }
     EXPECT_EQ(links.size(), 3u);
@@ -590,7 +600,8 @@ TEST_F(MoreAppsDisplayTest, TheStripFollowsTheWindowWhenItIsResized) {
         EXPECT_NEAR(r.y, g.y * perUnit, 0.5f);
         EXPECT_NEAR(layout->padding.left * perUnit, static_cast<float>(g.left), 0.01f);
         EXPECT_NEAR(layout->spacing * perUnit, g.spacing, 0.01f);
-        engine::Rect icon = Find("Canvas/Background/MoreAppsBottom_0")->GetComponent<engine::RectTransform>()->screenRect();
+        engine::Rect icon =
+            Find("Canvas/Background/MoreAppsBottom_0")->GetComponent<engine::RectTransform>()->screenRect();
         EXPECT_NEAR(icon.height, g.height - static_cast<float>(g.top + g.bottom), 0.5f);
     }
 }
@@ -604,7 +615,8 @@ TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
         bool shown;
     };
     auto bottom = [](const std::string& image, const std::string& id) {
-        return "<Bottom Imagelink=\"{{SERVER}}/thumbs/" + image + "\" ImageClicklink=\"market://details?id=" + id + "\"/>";
+        return "<Bottom Imagelink=\"{{SERVER}}/thumbs/" + image +
+               "\" ImageClicklink=\"market://details?id=" + id + "\"/>";
     };
     const std::vector<Case> cases = {
         {"no entries", "", -1, 0, false},
@@ -612,9 +624,10 @@ TEST_F(MoreAppsDisplayTest, TheStripShowsWhatTheFeedAndTheCacheGive) {
         // The walk stops at the failing download: the entry is listed, its slot has no picture,
         // and the entries after it are not there at all.
         {"download error in the middle",
-         bottom("i1.png", "a") + bottom("none.png", "b") + bottom("i2.png", "c") + bottom("i3.png", "d"), 2, 1,
-         true},
-        {"a cached file that is not a picture", bottom("i1.png", "a") + bottom("garbage.png", "b"), 2, -1, false},
+         bottom("i1.png", "a") + bottom("none.png", "b") + bottom("i2.png", "c") + bottom("i3.png", "d"), 2,
+         1, true},
+        {"a cached file that is not a picture", bottom("i1.png", "a") + bottom("garbage.png", "b"), 2, -1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,10 +47,12 @@ std::string Feed(const std::string& links) {
     return "<?xml version=\"1.0\"?>\n<LOAD>\n" + links + "</LOAD>\n";
 }
 
-const std::string kOneEntry = Feed(Link("Ring Run", "{{SERVER}}/videos/red.webm", "market://details?id=io.orvo.ringrun"));
-const std::string kThreeEntries = Feed(Link("Ring Run", "{{SERVER}}/videos/red.webm", "market://details?id=a") +
-                                       Link("Star Fall", "{{SERVER}}/videos/green.webm", "market://details?id=b") +
-                                       Link("Block Stack", "{{SERVER}}/videos/blue.webm", "market://details?id=c"));
+const std::string kOneEntry =
+    Feed(Link("Ring Run", "{{SERVER}}/videos/red.webm", "market://details?id=io.orvo.ringrun"));
+const std::string kThreeEntries =
+    Feed(Link("Ring Run", "{{SERVER}}/videos/red.webm", "market://details?id=a") +
+         Link("Star Fall", "{{SERVER}}/videos/green.webm", "market://details?id=b") +
+         Link("Block Stack", "{{SERVER}}/videos/blue.webm", "market://details?id=c"));
 
 class MoreAppsVideoTest : public testsupport::HubFixture {
   protected:
@@ -65,8 +67,10 @@ class MoreAppsVideoTest : public testsupport::HubFixture {
         ASSERT_TRUE(server->Start(&why)) << why;
         OrvoPlugin::OrvoPluginConfig::ApplySettings(
             R"({"VIDEO_XML_URL": ")" + server->httpUrl() + kFeedPath + R"("})", "test");
-        engine::SystemInfo::ForceInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Application::SetOpenURLHandler([this](const std::string& url) { order.push_back("open " + url); });
+        engine::SystemInfo::ForceInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::Application::SetOpenURLHandler(
+            [this](const std::string& url) { order.push_back("open " + url); });
         engine->RegisterScene("VideoScene", [](engine::Scene&) { Build(); });
         StartHub();
         OrvoPlugin::PluginManager::SetLogSink([this](const std::string& line) { order.push_back(line); });
@@ -84,8 +88,12 @@ class MoreAppsVideoTest : public testsupport::HubFixture {
         engine::RectTransform* root = engine::RectTransform::Create("PromoVideo");
         auto* video = root->gameObject()->AddComponent<MoreAppsVideo>();
         video->vidTexture = std::make_shared<engine::RenderTexture>();
-        engine::RectTransform::Create("Screen", root->transform())->gameObject()->AddComponent<engine::VideoPlayer>();
-        engine::RectTransform::Create("Picture", root->transform())->gameObject()->AddComponent<engine::RawImage>();
+        engine::RectTransform::Create("Screen", root->transform())
+            ->gameObject()
+            ->AddComponent<engine::VideoPlayer>();
+        engine::RectTransform::Create("Picture", root->transform())
+            ->gameObject()
+            ->AddComponent<engine::RawImage>();
         engine::RectTransform::Create("Name", root->transform())->gameObject()->AddComponent<engine::Text>();
     }
     /// A new creation of the component (a scene load), with its download running.
@@ -94,7 +102,9 @@ class MoreAppsVideoTest : public testsupport::HubFixture {
         engine->LoadSceneNow("VideoScene");
         return engine::GameObject::Find("PromoVideo")->GetComponent<MoreAppsVideo>();
     }
-    void SetFeed(const std::string& text) { WriteText(content.path() / "xmlForThumbs/Kestrun_AndroidVideo.xml", text); }
+    void SetFeed(const std::string& text) {
+        WriteText(content.path() / "xmlForThumbs/Kestrun_AndroidVideo.xml", text);
+    }
     static bool Shown(MoreAppsVideo* v) { return v->ImageObj()->gameObject()->activeSelf(); }
     /// Frames until the download routine has ended and the player, if it was given a clip, has
     /// prepared it or given up.
@@ -164,8 +174,9 @@ TEST_F(MoreAppsVideoTest, ATapOpensTheAppLinkWithTheReferrerThenLogsTheEvent) {
     ASSERT_TRUE(RunUntil([&] { return Shown(video); }));
     order.clear();
     Tap(video);
-    EXPECT_EQ(order, (std::vector<std::string>{std::string("open market://details?id=io.orvo.ringrun") + kReferrer,
-                                               "Analytics Event : Promo Video Clicked"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{std::string("open market://details?id=io.orvo.ringrun") + kReferrer,
+                                        "Analytics Event : Promo Video Clicked"}));
     FlushAnalytics();
     int clicked = 0;
     for (auto& e : Events())
@@ -205,7 +216,8 @@ TEST_F(MoreAppsVideoTest, HostileOrBrokenFeedsLeaveTheObjectHidden) {
     const std::string good = Link("Ring Run", "{{SERVER}}/videos/red.webm", "market://details?id=a");
     const std::string huge(5000, 'x');
     std::string many;
-    for (int i = 0; i < 100; ++i) many += Link("App" + std::to_string(i), "{{SERVER}}/videos/none.webm", "market://details?id=n");
+    for (int i = 0; i < 100; ++i)
+        many += Link("App" + std::to_string(i), "{{SERVER}}/videos/none.webm", "market://details?id=n");
     WriteText(content.path() / "videos" / "words.webm", "not a clip");
     struct Case {
         const char* name;
@@ -219,8 +231,9 @@ TEST_F(MoreAppsVideoTest, HostileOrBrokenFeedsLeaveTheObjectHidden) {
         {"binary", std::string("\x00\xff\xfe<LOAD>", 9), nullptr, false, 0},
         {"no entries", Feed(""), nullptr, false, 0},
         {"missing attributes", Feed("  <Link/>\n"), nullptr, false, 1},
-        {"a file address", Feed(Link("Local", "file://" + (content.path() / "videos/red.webm").string(), "x")), nullptr,
-         false, 1},
+        {"a file address",
+         Feed(Link("Local", "file://" + (content.path() / "videos/red.webm").string(), "x")), nullptr, false,
+         1},
         {"not a clip", Feed(Link("Words", "{{SERVER}}/videos/words.webm", "x")), nullptr, false, 1},
         {"server error", kOneEntry, "status:500", false, 0},
         {"over the size cap", kOneEntry, "big:400000", false, 0},

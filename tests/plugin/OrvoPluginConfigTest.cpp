@@ -81,7 +81,8 @@ TEST_F(OrvoPluginConfigTest, TheStorePageFollowsTheProductOfEachStart) {
     other.identifier = "org.example.other";
     engine::Application::SetProduct(other);
     OrvoPluginConfig::ResetToDefaults();
-    EXPECT_EQ(OrvoPluginConfig::APP_STORE_URL(), "https://play.google.com/store/apps/details?id=org.example.other");
+    EXPECT_EQ(OrvoPluginConfig::APP_STORE_URL(),
+              "https://play.google.com/store/apps/details?id=org.example.other");
 }
 
 TEST_F(OrvoPluginConfigTest, ASettingsFileOverridesByConstantNameAndAnEngineStartRestoresDefaults) {

@@ -87,7 +87,8 @@ TEST_F(AnalyticsOutboxTest, DeepRecordsAreUnreadableAndAHugeFileIsReadFromItsEnd
 TEST_F(AnalyticsOutboxTest, AnEventLogAtItsCapMovesToThePreviousFile) {
     const fs::path log = dir_ / "events.jsonl";
     std::string error;
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(LineFile::Append(log, Line(std::to_string(i)) + "\n", error, 60));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(LineFile::Append(log, Line(std::to_string(i)) + "\n", error, 60));
     EXPECT_LE(fs::file_size(log), 60u);
     EXPECT_LE(fs::file_size(dir_ / "events.previous.jsonl"), 60u);
     EXPECT_EQ(LineFile::ReadLines(log).back(), Line("9"));

@@ -278,7 +278,7 @@ TEST(Threads, TheViewFollowsTheGameWindowWhileAPageIsOpen) {
     using G = DesktopWebView::Geometry;
     const G moved{40, 30, 540, 960}, resized{40, 30, 1280, 720}, later{0, 0, 800, 700};
     view->Follow(moved);
-    view->Follow(moved);  // already there
+    view->Follow(moved);         // already there
     view->Follow(std::nullopt);  // no window known
     rig.instance.Call<void>("displayWebView");
     view->Follow(resized);

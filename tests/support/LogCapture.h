@@ -10,7 +10,7 @@
 namespace testsupport {
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         // Lines may come from worker threads; readers look once those are idle.
         id_ = engine::Debug::AddListener([this](engine::LogLevel level, const std::string& msg) {
@@ -22,7 +22,8 @@ public:
     ~LogCapture() { engine::Debug::RemoveListener(id_); }
     bool Contains(const std::string& text) const {
         std::lock_guard lock(mutex_);
-        return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& l) { return l.find(text) != std::string::npos; });
     }
     int Count(const std::string& exact) const {
         std::lock_guard lock(mutex_);
@@ -31,7 +32,7 @@ public:
     std::vector<std::string> lines;
     std::vector<engine::LogLevel> levels;
 
-private:
+  private:
     mutable std::mutex mutex_;
     int id_;
 };

@@ -22,7 +22,8 @@ inline std::uint32_t ClipColour(int i) {
 
 /// Writes a clip of `frames` flat pictures; false (with a test failure) when it cannot.
 inline bool MakeClip(const std::filesystem::path& path, int frames = 12, int width = 64, int height = 48,
-                     const std::string& codec = "libvpx", const std::string& container = "webm", int fps = 30) {
+                     const std::string& codec = "libvpx", const std::string& container = "webm",
+                     int fps = 30) {
     promovideo::EncoderOptions options;
     options.width = width;
     options.height = height;

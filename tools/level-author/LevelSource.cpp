@@ -104,7 +104,8 @@ class Parser {
             // Positions become cell numbers (ints): a value this far out is a typo, and beyond
             // the int range it could not be converted at all.
             if (std::fabs(v) > kMaxMagnitude) {
-                Error(line, what + ": '" + words[i] + "' is beyond " + std::to_string(static_cast<int>(kMaxMagnitude)));
+                Error(line, what + ": '" + words[i] + "' is beyond " +
+                                std::to_string(static_cast<int>(kMaxMagnitude)));
                 return false;
             }
             out.push_back(v);

@@ -58,8 +58,8 @@ std::map<int, Label> Labels(const Settings& s, const std::vector<int>& levels) {
         l.title = std::to_string(n) + "  " + leveltools::LevelSourceName(s.sources, n);
         auto it = entries.find(n);
         if (it != entries.end()) {
-            l.shares = "1 shot " + SharePercent(it->second.value("oneShotShare", 0.0)) + "  \u00b7  \u2264 2: " +
-                       SharePercent(it->second.value("twoShotShare", 0.0));
+            l.shares = "1 shot " + SharePercent(it->second.value("oneShotShare", 0.0)) +
+                       "  \u00b7  \u2264 2: " + SharePercent(it->second.value("twoShotShare", 0.0));
             if (!it->second.contains("solution")) l.shares = "UNSOLVED  " + l.shares;
         } else {
             l.shares = "not solved yet";
@@ -75,8 +75,8 @@ bool TakeScreenshots(const Settings& s, const std::vector<int>& levels, const fs
     for (int n : levels) {
         std::string shot = (dir / ("level" + std::to_string(n) + ".png")).string();
         std::string data = (dir / ("data" + std::to_string(n))).string();
-        starts.push_back({{s.game, "--headless", "--scene", "PlayScene", "--level", std::to_string(n), "--frames",
-                           "3", "--screenshot", shot, "--data-dir", data, "--log-level", "error"},
+        starts.push_back({{s.game, "--headless", "--scene", "PlayScene", "--level", std::to_string(n),
+                           "--frames", "3", "--screenshot", shot, "--data-dir", data, "--log-level", "error"},
                           {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}});
     }
     bool ok = true;

@@ -19,7 +19,7 @@ constexpr float kMaxAngle = 8;          // degrees
 constexpr float kStrengthStep = 0.01f;  // share of the drag's length
 constexpr float kMaxStrength = 0.4f;
 constexpr int kMaxFrames = 20;
-constexpr int kFairPixels = 3;          // a release window a finger can hold
+constexpr int kFairPixels = 3;  // a release window a finger can hold
 
 engine::Vec2 Rotate(engine::Vec2 v, float degrees) {
     float r = degrees * 3.14159265f / 180.f;
@@ -69,7 +69,8 @@ int ShotSearch::PixelWindow(const Gesture& g, int wait, int limit) {
 Gesture ShotSearch::Centre(const Gesture& g, int wait) {
     auto reach = [&](engine::Vec2 dir) {
         int k = 0;
-        while (k < kCentreReach && Wins(WithRelease(g, g.release + dir * static_cast<float>(k + 1)), wait)) ++k;
+        while (k < kCentreReach && Wins(WithRelease(g, g.release + dir * static_cast<float>(k + 1)), wait))
+            ++k;
         return k;
     };
     int left = reach({-1, 0}), right = reach({1, 0}), down = reach({0, -1}), up = reach({0, 1});
@@ -90,7 +91,8 @@ Precision ShotSearch::Measure(const Gesture& g, int wait, bool sliders) {
         }
         return reached;
     };
-    p.anglePlus = side(kAngleStep, kMaxAngle, [&](float a) { return WithRelease(g, g.begin + Rotate(span, a)); });
+    p.anglePlus =
+        side(kAngleStep, kMaxAngle, [&](float a) { return WithRelease(g, g.begin + Rotate(span, a)); });
     p.angleMinus =
         side(kAngleStep, kMaxAngle, [&](float a) { return WithRelease(g, g.begin + Rotate(span, -a)); });
     p.strengthPlus =
@@ -99,7 +101,8 @@ Precision ShotSearch::Measure(const Gesture& g, int wait, bool sliders) {
         side(kStrengthStep, kMaxStrength, [&](float s) { return WithRelease(g, g.begin + span * (1 - s)); });
     if (sliders) {
         while (p.framesPlus < kMaxFrames && Wins(g, wait + p.framesPlus + 1)) ++p.framesPlus;
-        while (p.framesMinus < kMaxFrames && wait - p.framesMinus - 1 >= 0 && Wins(g, wait - p.framesMinus - 1))
+        while (p.framesMinus < kMaxFrames && wait - p.framesMinus - 1 >= 0 &&
+               Wins(g, wait - p.framesMinus - 1))
             ++p.framesMinus;
     }
     return p;
@@ -114,7 +117,8 @@ SearchResult ShotSearch::Run() {
     result.obstacles = sim_.obstacles();
     result.pads = sim_.pads();
     const bool sliders = result.obstacles > 0;
-    result.waits = sliders ? options_.waits : std::vector<int>{options_.waits.empty() ? 0 : options_.waits[0]};
+    result.waits =
+        sliders ? options_.waits : std::vector<int>{options_.waits.empty() ? 0 : options_.waits[0]};
     result.gridStep = options_.gridStep;
 
     // 1. The grid.
@@ -187,14 +191,16 @@ SearchResult ShotSearch::Run() {
         c.wait = p.wait;
         ranked.push_back({c, 0});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
 
     std::vector<Candidate> found;
     if (result.wins > 0) {
         // Further winners are probed while none of them gives a fair window.
         int best = -1;
         for (int i = 0; i < static_cast<int>(ranked.size()); ++i) {
-            if (i >= options_.probeCandidates && (best >= kFairPixels || i >= 4 * options_.probeCandidates)) break;
+            if (i >= options_.probeCandidates && (best >= kFairPixels || i >= 4 * options_.probeCandidates))
+                break;
             Candidate c = ranked[i].c;
             c.gesture = Centre(c.gesture, c.wait);
             if (!Wins(c.gesture, c.wait)) c.gesture = ranked[i].c.gesture;
@@ -213,8 +219,9 @@ SearchResult ShotSearch::Run() {
             for (int w : waits)
                 for (int dy = -8; dy <= 8; dy += 2)
                     for (int dx = -8; dx <= 8; dx += 2) {
-                        Gesture g = WithRelease(c.gesture, c.gesture.release + engine::Vec2{static_cast<float>(dx),
-                                                                                           static_cast<float>(dy)});
+                        Gesture g = WithRelease(
+                            c.gesture,
+                            c.gesture.release + engine::Vec2{static_cast<float>(dx), static_cast<float>(dy)});
                         if (!Wins(g, w)) continue;
                         Candidate k;
                         k.gesture = g;
@@ -262,7 +269,9 @@ SearchResult ShotSearch::Run() {
                 }
                 if (any) ++result.twoShotFirsts;
             }
-            double p2 = result.twoShotSeconds > 0 ? static_cast<double>(result.twoShotWins) / result.twoShotSeconds : 0;
+            double p2 = result.twoShotSeconds > 0
+                            ? static_cast<double>(result.twoShotWins) / result.twoShotSeconds
+                            : 0;
             result.twoShotShare = p1 + (1 - p1) * p2;
         } else {
             result.twoShotShare = p1;
@@ -352,7 +361,8 @@ SearchResult SearchResult::FromJson(const nlohmann::json& j) {
             Candidate k;
             k.drag = ReadPoint(c.value("drag", nlohmann::json()));
             k.wait = c.value("wait", 0);
-            k.gesture = {ReadPoint(c.value("press", nlohmann::json())), ReadPoint(c.value("begin", nlohmann::json())),
+            k.gesture = {ReadPoint(c.value("press", nlohmann::json())),
+                         ReadPoint(c.value("begin", nlohmann::json())),
                          ReadPoint(c.value("release", nlohmann::json()))};
             k.neighbours = c.value("neighbours", 0);
             k.precision = Precision::FromJson(c.value("precision", nlohmann::json()));

@@ -32,11 +32,11 @@ struct SimShot {
 };
 
 struct SimResult {
-    bool goal = false;      // the striker reached the target
-    int shots = 0;          // shots fired until then (the stars follow from it)
-    float closest = 1e9f;   // nearest approach of the striker's centre to the target's
-    engine::Vec2 rest;      // where the striker stands when the simulation stopped
-    int frames = 0;         // frames simulated
+    bool goal = false;     // the striker reached the target
+    int shots = 0;         // shots fired until then (the stars follow from it)
+    float closest = 1e9f;  // nearest approach of the striker's centre to the target's
+    engine::Vec2 rest;     // where the striker stands when the simulation stopped
+    int frames = 0;        // frames simulated
 };
 
 class ShotSim {

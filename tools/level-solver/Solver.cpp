@@ -136,7 +136,8 @@ std::map<int, int> LevelsInFile(const std::string& pack) {
                 for (const auto& layer : layers.begin().value())
                     if (layer.is_object())
                         for (const auto& tile : layer)
-                            if (tile.is_object() && tile.contains("SpriteName") && tile["SpriteName"].is_string() &&
+                            if (tile.is_object() && tile.contains("SpriteName") &&
+                                tile["SpriteName"].is_string() &&
                                 tile["SpriteName"].get_ref<const std::string&>().rfind("Slider", 0) == 0)
                                 ++sliders;
         }
@@ -225,13 +226,14 @@ int RunWorker(int level, const std::string& resultFile, SearchOptions options, c
                 run.Step(c.wait);
                 ShotResult r = run.PlayGesture(c.gesture);
                 won = r.goal && r.stars == 3;
-                solution = {{"drag", Point(c.drag)},
-                            {"wait", c.wait},
-                            {"pressFrame", run.lastPressFrame()},
-                            {"releaseFrame", run.lastPressFrame() + LevelRun::PressToRelease()},
-                            {"press", Point(c.gesture.press)},
-                            {"begin", Point(c.gesture.begin)},
-                            {"release", Point(c.gesture.release)},
+                solution = {
+                    {"drag", Point(c.drag)},
+                    {"wait", c.wait},
+                    {"pressFrame", run.lastPressFrame()},
+                    {"releaseFrame", run.lastPressFrame() + LevelRun::PressToRelease()},
+                    {"press", Point(c.gesture.press)},
+                    {"begin", Point(c.gesture.begin)},
+                    {"release", Point(c.gesture.release)},
                 };
             }
         }
@@ -324,9 +326,8 @@ std::string Table(const Json& levels) {
                       ? (s.value("wait", 0) > 0 ? std::to_string(p.framesMinus) : std::string("–")) + " / " +
                             std::to_string(p.framesPlus)
                       : std::string("–"))
-              << " | ("
-              << Fixed(s["drag"][0].get<double>(), 2) << ", " << Fixed(s["drag"][1].get<double>(), 2) << "), "
-              << s["releaseFrame"].get<long>();
+              << " | (" << Fixed(s["drag"][0].get<double>(), 2) << ", "
+              << Fixed(s["drag"][1].get<double>(), 2) << "), " << s["releaseFrame"].get<long>();
         } else {
             o << "– | – | – | – | none";
         }
@@ -377,26 +378,20 @@ int Coordinate(const Settings& settings) {
     std::vector<std::string> resultFiles;
     for (int n : levels) {
         resultFiles.push_back((fs::path(tmp) / ("level-" + std::to_string(n) + ".json")).string());
-        leveltools::WorkerPool::Job j{{self,
-                                       "--worker",
-                                       std::to_string(n),
-                                       "--result",
-                                       resultFiles.back(),
-                                       "--grid",
-                                       Fixed(settings.search.gridStep, 4),
-                                       "--waits",
-                                       waits,
-                                       "--two-shot",
-                                       std::to_string(settings.search.twoShotFirsts) + "," +
-                                           std::to_string(settings.search.twoShotSeconds)},
-                                      {}};
+        leveltools::WorkerPool::Job j{
+            {self, "--worker", std::to_string(n), "--result", resultFiles.back(), "--grid",
+             Fixed(settings.search.gridStep, 4), "--waits", waits, "--two-shot",
+             std::to_string(settings.search.twoShotFirsts) + "," +
+                 std::to_string(settings.search.twoShotSeconds)},
+            {}};
         if (!settings.pack.empty()) j.argv.insert(j.argv.end(), {"--pack", settings.pack});
         workers.push_back(std::move(j));
     }
     std::map<int, Json> state;
     std::map<int, double> took;
     int done = 0;
-    std::fprintf(stderr, "level-solver: %zu levels, %d workers (%d usable CPUs)\n", levels.size(), jobs, cpus);
+    std::fprintf(stderr, "level-solver: %zu levels, %d workers (%d usable CPUs)\n", levels.size(), jobs,
+                 cpus);
     bool started = pool.Run(workers, [&](const leveltools::WorkerPool::Ended& ended) {
         const int level = levels[ended.index];
         took[level] = ended.seconds;
@@ -476,7 +471,8 @@ int Coordinate(const Settings& settings) {
         std::fprintf(stderr, "level-solver: cannot write %s\n", settings.markdown.c_str());
         return 2;
     }
-    std::fprintf(stderr, "level-solver: %zu levels in %.1f s on %d workers (%d usable CPUs); %d without a solution\n",
+    std::fprintf(stderr,
+                 "level-solver: %zu levels in %.1f s on %d workers (%d usable CPUs); %d without a solution\n",
                  levels.size(), total, jobs, cpus, unsolved);
     return unsolved == 0 ? 0 : 1;
 }

@@ -108,13 +108,15 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path, cons
         av_opt_set(c->priv_data, "preset", "veryfast", 0);
     }
     if (s->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(c, encoder, nullptr)) < 0) return fail("the encoder cannot start: " + AvError(rc));
+    if ((rc = avcodec_open2(c, encoder, nullptr)) < 0)
+        return fail("the encoder cannot start: " + AvError(rc));
     if ((rc = avcodec_parameters_from_context(s->stream->codecpar, c)) < 0) return fail(AvError(rc));
     s->stream->time_base = c->time_base;
     s->stream->avg_frame_rate = c->framerate;
     if ((rc = avio_open(&s->format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail("cannot write '" + path + "': " + AvError(rc));
-    if ((rc = avformat_write_header(s->format, nullptr)) < 0) return fail("cannot write the header: " + AvError(rc));
+    if ((rc = avformat_write_header(s->format, nullptr)) < 0)
+        return fail("cannot write the header: " + AvError(rc));
 
     s->rgba = av_frame_alloc();
     s->yuv = av_frame_alloc();
@@ -126,7 +128,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const std::string& path, cons
     s->yuv->format = c->pix_fmt;
     s->yuv->width = o.width;
     s->yuv->height = o.height;
-    if (av_frame_get_buffer(s->rgba, 0) < 0 || av_frame_get_buffer(s->yuv, 0) < 0) return fail("out of memory");
+    if (av_frame_get_buffer(s->rgba, 0) < 0 || av_frame_get_buffer(s->yuv, 0) < 0)
+        return fail("out of memory");
     return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(s)));
 }
 
@@ -151,8 +154,9 @@ bool VideoEncoder::AddFrame(const std::uint8_t* rgba, int pitch, int sourceWidth
         s.error = "out of memory";
         return false;
     }
-    s.scaler = sws_getCachedContext(s.scaler, sourceWidth, sourceHeight, AV_PIX_FMT_RGBA, s.codec->width,
-                                    s.codec->height, s.codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    s.scaler =
+        sws_getCachedContext(s.scaler, sourceWidth, sourceHeight, AV_PIX_FMT_RGBA, s.codec->width,
+                             s.codec->height, s.codec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!s.scaler) {
         s.error = "no pixel converter";
         return false;

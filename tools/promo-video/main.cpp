@@ -40,7 +40,8 @@ int Usage(const char* why) {
 }
 
 bool ParseNumber(const std::string& text, int lo, int hi, int& out) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     int v = std::stoi(text);
     if (v < lo || v > hi) return false;
     out = v;
@@ -106,7 +107,8 @@ bool Record(int level, const fs::path& out, int size, int seconds, int fps) {
             if (goalFrame < 0 && engine::PlayerPrefs::HasKey(record)) goalFrame = frame;
             if (goalFrame >= 0 && frame > goalFrame + kAfterGoalFrames) break;
             if (frame % step) continue;
-            ok = SDL_RenderReadPixels(display->renderer(), &crop, SDL_PIXELFORMAT_RGBA32, pixels.data(), side * 4) == 0;
+            ok = SDL_RenderReadPixels(display->renderer(), &crop, SDL_PIXELFORMAT_RGBA32, pixels.data(),
+                                      side * 4) == 0;
             // The board rests a moment before the shot.
             for (int i = 0; ok && i < (frame == 0 ? kLeadFrames / step : 1); ++i)
                 ok = encoder->AddFrame(pixels.data(), side * 4, side, side);
@@ -143,14 +145,16 @@ int main(int argc, char** argv) {
             for (std::size_t at = 0; at <= v.size();) {
                 std::size_t comma = v.find(',', at);
                 int n = 0;
-                if (!ParseNumber(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at), 1, 60, n))
+                if (!ParseNumber(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at), 1,
+                                 60, n))
                     return Usage("levels are numbers from 1 to 60, separated by commas");
                 levels.push_back(n);
                 if (comma == std::string::npos) break;
                 at = comma + 1;
             }
         } else if (a == "--size") {
-            if (!ParseNumber(v, 16, 1080, size) || size % 2) return Usage("the size is an even number from 16 to 1080");
+            if (!ParseNumber(v, 16, 1080, size) || size % 2)
+                return Usage("the size is an even number from 16 to 1080");
         } else if (a == "--seconds") {
             if (!ParseNumber(v, 1, 60, seconds)) return Usage("seconds from 1 to 60");
         } else if (a == "--fps") {
@@ -161,7 +165,8 @@ int main(int argc, char** argv) {
     }
     if (outDir.empty()) return Usage("--out is needed");
     if (levels.empty()) levels = {12, 31, 44};
-    if (!engine::EnsureDirectory(outDir)) return std::fprintf(stderr, "promo-video: cannot create %s\n", outDir.c_str()), 1;
+    if (!engine::EnsureDirectory(outDir))
+        return std::fprintf(stderr, "promo-video: cannot create %s\n", outDir.c_str()), 1;
     // The game renders offscreen and plays no sound, whatever the environment says.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -17,11 +17,11 @@ using engine::SystemInfo;
 
 std::string Feedback::MessageBody(const std::string& typed) {
     return typed + "\n\n\nApp Name - " + engine::Application::productName() + "\nDevice Model - " +
-           SystemInfo::deviceModel() + "\nDevice Type - " + SystemInfo::deviceType() + "\nOperating System - " +
-           SystemInfo::operatingSystem() + "\nSystem Memory Size - " + std::to_string(SystemInfo::systemMemorySize()) +
-           " MB\nProcessor Type - " + SystemInfo::processorType() + "\nGraphics Device Name - " +
-           SystemInfo::graphicsDeviceName() + "\nGraphics Memory Size - " +
-           std::to_string(SystemInfo::graphicsMemorySize()) + " MB";
+           SystemInfo::deviceModel() + "\nDevice Type - " + SystemInfo::deviceType() +
+           "\nOperating System - " + SystemInfo::operatingSystem() + "\nSystem Memory Size - " +
+           std::to_string(SystemInfo::systemMemorySize()) + " MB\nProcessor Type - " +
+           SystemInfo::processorType() + "\nGraphics Device Name - " + SystemInfo::graphicsDeviceName() +
+           "\nGraphics Memory Size - " + std::to_string(SystemInfo::graphicsMemorySize()) + " MB";
 }
 
 engine::WebForm Feedback::Form(const std::string& typed) {
@@ -38,7 +38,8 @@ void Feedback::Send() {
     sending_ = true;
     if (engine::Button* b = send.Get()) b->interactable = false;
     if (engine::Text* t = status.Get()) t->text = DialogTexts::Get(DialogTexts::kFeedbackSending);
-    auto www = std::make_shared<engine::WebRequest>(engine::WebRequest::Post(OrvoPluginConfig::FEEDBACK_URL(), Form(typed)));
+    auto www = std::make_shared<engine::WebRequest>(
+        engine::WebRequest::Post(OrvoPluginConfig::FEEDBACK_URL(), Form(typed)));
     StartRoutine(Request(std::move(www)));
 }
 

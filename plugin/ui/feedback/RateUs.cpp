@@ -17,7 +17,8 @@ void RateUs::Star(int index) {
     EnableButtons();
     starsGiven = index + 1;
     for (int i = 0; i < static_cast<int>(stars.size()); ++i)
-        if (engine::Image* star = stars[static_cast<size_t>(i)].Get()) star->sprite = i <= index ? ratedStar : hollowStar;
+        if (engine::Image* star = stars[static_cast<size_t>(i)].Get())
+            star->sprite = i <= index ? ratedStar : hollowStar;
 }
 
 void RateUs::EnableButtons() {

@@ -45,8 +45,9 @@ class RateUs : public engine::Behaviour {
     /// Opens the store page and tells the handler true.
     void Rate();
     void EnableButtons();
-    void SetButtonText(const std::string& titleText, const std::string& tapTextText, const std::string& feedbackLabel,
-                       const std::string& submitLabel, std::function<void(bool)> handlerIn);
+    void SetButtonText(const std::string& titleText, const std::string& tapTextText,
+                       const std::string& feedbackLabel, const std::string& submitLabel,
+                       std::function<void(bool)> handlerIn);
 
   private:
     void Close();

@@ -88,7 +88,8 @@ void AnswerText::Start() {
 }
 
 void QuestionText::Start() {
-    if (auto* gate = GetComponentInParent<ParentalGate>()) gate->SetQuestionText(GetComponent<engine::Text>());
+    if (auto* gate = GetComponentInParent<ParentalGate>())
+        gate->SetQuestionText(GetComponent<engine::Text>());
 }
 
 }  // namespace OrvoPlugin::UI::Parentalgate

@@ -38,20 +38,20 @@ float Luma(Color c) {
 
 TEST_F(SpriteSetTest, EveryNameTheGameUsesIsMadeExactlyOnce) {
     const std::vector<std::string> required = {
-        "Wall_Cyan",    "Floor_Cyan",    "Wall_Magenta",    "Floor_Magenta", "Wall_Amber",
-        "Floor_Amber",  "Wall_Lime",     "Floor_Lime",      "Deco_Dots",     "Deco_Grid",
-        "Deco_Star",    "Deco_Arrow",    "SpeedPad",        "Striker1_Free",   "Striker2_100",  "Striker3_200",
-        "Striker4_300", "Striker5_500",  "Striker6_750",    "Striker7_1000", "Striker8_1500",
-        "Trail1_Free",  "Trail2_100",    "Trail3_200",      "Trail4_300",    "Trail5_500",
-        "Trail6_750",   "Trail7_1000",   "Trail8_1500",     "TrailIcon1",    "TrailIcon8",
-        "Target",       "ObstacleRight", "ObstacleLeft",    "StarFilled",    "StarEmpty",
-        "Lock",         "LevelIcon",     "LevelIconLocked", "Coin",          "Panel",
-        "Button",       "ButtonRound",   "IconHome",        "IconReplay",    "IconNext",
-        "IconBack",     "IconSettings",  "IconMusic",       "IconMusicOff",  "IconSfx",
-        "IconSfxOff",   "IconShop",      "IconStar",        "IconPlay",      "IconSkip",
-        "IconAd",       "IconClose",     "PowerSegment",    "PowerFill",     "Arrow",
-        "HintHand",     "Glow",          "Spark",           "Ring",          "Backdrop",
-        "IconLevels",   "IconAlert"};
+        "Wall_Cyan",     "Floor_Cyan",   "Wall_Magenta",  "Floor_Magenta",   "Wall_Amber",
+        "Floor_Amber",   "Wall_Lime",    "Floor_Lime",    "Deco_Dots",       "Deco_Grid",
+        "Deco_Star",     "Deco_Arrow",   "SpeedPad",      "Striker1_Free",   "Striker2_100",
+        "Striker3_200",  "Striker4_300", "Striker5_500",  "Striker6_750",    "Striker7_1000",
+        "Striker8_1500", "Trail1_Free",  "Trail2_100",    "Trail3_200",      "Trail4_300",
+        "Trail5_500",    "Trail6_750",   "Trail7_1000",   "Trail8_1500",     "TrailIcon1",
+        "TrailIcon8",    "Target",       "ObstacleRight", "ObstacleLeft",    "StarFilled",
+        "StarEmpty",     "Lock",         "LevelIcon",     "LevelIconLocked", "Coin",
+        "Panel",         "Button",       "ButtonRound",   "IconHome",        "IconReplay",
+        "IconNext",      "IconBack",     "IconSettings",  "IconMusic",       "IconMusicOff",
+        "IconSfx",       "IconSfxOff",   "IconShop",      "IconStar",        "IconPlay",
+        "IconSkip",      "IconAd",       "IconClose",     "PowerSegment",    "PowerFill",
+        "Arrow",         "HintHand",     "Glow",          "Spark",           "Ring",
+        "Backdrop",      "IconLevels",   "IconAlert"};
     std::multiset<std::string> made;
     for (const Sprite& s : set_->All()) made.insert(s.info.name);
     for (const std::string& name : required) EXPECT_EQ(made.count(name), 1u) << name;
@@ -190,7 +190,8 @@ TEST_F(SpriteSetTest, NineSliceMiddlesStretchWithoutChange) {
 
 TEST_F(SpriteSetTest, OnlyNineSlicePanelsHaveBorders) {
     for (const Sprite& s : set_->All()) {
-        const bool nine = s.info.name == "Panel" || s.info.name == "Button" || s.info.name == "panel_moreApps";
+        const bool nine =
+            s.info.name == "Panel" || s.info.name == "Button" || s.info.name == "panel_moreApps";
         EXPECT_EQ(s.info.border.has_value(), nine) << s.info.name;
     }
 }

@@ -97,7 +97,8 @@ TEST(LevelSourceTest, RefusesBrokenSourcesWithTheLine) {
         {std::string("grid-position: 1 x\n") + kBoard, "'x' is not a number"},
         {std::string("obstacle: up 1 1\n") + kBoard, "expected 'right' or 'left'"},
         // Converting this to a cell number was undefined behaviour.
-        {std::string("obstacle: left 999e7 4\n") + kBoard, "level04.txt:1: obstacle: '999e7' is beyond 100000"},
+        {std::string("obstacle: left 999e7 4\n") + kBoard,
+         "level04.txt:1: obstacle: '999e7' is beyond 100000"},
         {std::string("striker: -3e9 1\n") + kBoard, "'-3e9' is beyond 100000"},
         {std::string("layer:\nlegend: %=Nope\n") + kBoard, "no tile named 'Nope'"},
         {std::string("frobnicate: 1\n") + kBoard, "unknown key 'frobnicate'"},

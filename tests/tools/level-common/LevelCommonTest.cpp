@@ -152,8 +152,8 @@ TEST(LevelSources, NumbersAndNamesComeFromTheSourceFiles) {
     struct Case {
         const char* name;
         int number;
-    } cases[] = {{"level07.txt", 7}, {"level60.txt", 60}, {"level.txt", 0},       {"level7.json", 0},
-                 {"levels3.txt", 0}, {"Level3.txt", 0},   {"level+5.txt", 0},     {"level1234567.txt", 0}};
+    } cases[] = {{"level07.txt", 7}, {"level60.txt", 60}, {"level.txt", 0},   {"level7.json", 0},
+                 {"levels3.txt", 0}, {"Level3.txt", 0},   {"level+5.txt", 0}, {"level1234567.txt", 0}};
     for (const auto& c : cases) EXPECT_EQ(leveltools::LevelSourceNumber(c.name), c.number) << c.name;
     EXPECT_EQ(leveltools::LevelSourceFileName(7), "level07.txt");
     EXPECT_EQ(leveltools::LevelSourceFileName(123), "level123.txt");
@@ -173,8 +173,8 @@ TEST(LevelSources, SharesKeepTwoSignificantDigits) {
     struct Case {
         double share;
         const char* text;
-    } cases[] = {{0, "0%"},         {-0.5, "0%"},        {1, "100%"},           {0.342, "34%"},
-                 {0.0421, "4.2%"},  {0.00314, "0.31%"}, {0.000314, "0.031%"}};
+    } cases[] = {{0, "0%"},        {-0.5, "0%"},       {1, "100%"},         {0.342, "34%"},
+                 {0.0421, "4.2%"}, {0.00314, "0.31%"}, {0.000314, "0.031%"}};
     for (const auto& c : cases) EXPECT_EQ(leveltools::SharePercent(c.share), c.text) << c.share;
 }
 

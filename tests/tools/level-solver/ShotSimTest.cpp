@@ -81,7 +81,8 @@ TEST(ShotSim, StoppingEarlyKeepsEveryOutcome) {
             for (float x = -6; x <= 6; x += 0.75f) {
                 Gesture g = levelsolver::LayOut(board.map, {x, y}, board.lead, LevelRun::kScreenWidth,
                                                 LevelRun::kScreenHeight);
-                levelsolver::SimShot shot{levelsolver::MeasuredDrag(board.map, g), static_cast<int>(x + 6) * 3};
+                levelsolver::SimShot shot{levelsolver::MeasuredDrag(board.map, g),
+                                          static_cast<int>(x + 6) * 3};
                 levelsolver::SimResult a = early.Play(shot), b = full.Play(shot);
                 EXPECT_EQ(a.goal, b.goal) << "level " << level << " drag (" << x << ", " << y << ")";
                 wins += b.goal;

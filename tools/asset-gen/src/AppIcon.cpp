@@ -21,7 +21,8 @@ Canvas AppIcon(const SpriteSet& set, int size) {
             const float d = sdf::Box(p, {0, 0}, {half * 0.94f, half * 0.94f}, s * 0.2f);
             const float inside = sdf::Cover(d, px);
             const float edge = sdf::Cover(std::fabs(d + s * 0.012f) - s * 0.012f, px);
-            Color col = Mix(ink, Color::Hex(0x05020A), std::clamp(-p.y / s + 0.5f, 0.0f, 1.0f)).WithAlpha(inside);
+            Color col =
+                Mix(ink, Color::Hex(0x05020A), std::clamp(-p.y / s + 0.5f, 0.0f, 1.0f)).WithAlpha(inside);
             return Over(rim.WithAlpha(0.8f * edge), col);
         },
         2);
@@ -56,7 +57,8 @@ const std::vector<int>& AppIconSizes() {
     return sizes;
 }
 
-bool WriteAppIcons(const SpriteSet& set, const std::string& dir, const std::string& name, std::string& error) {
+bool WriteAppIcons(const SpriteSet& set, const std::string& dir, const std::string& name,
+                   std::string& error) {
     namespace fs = std::filesystem;
     for (int n : AppIconSizes()) {
         fs::path folder = fs::path(dir) / (std::to_string(n) + "x" + std::to_string(n)) / "apps";

@@ -149,8 +149,8 @@ struct RimmedPanelLook {
     float radius;
     Color rim;
     Color fill;
-    float glow, glowInner, glowOuter;    // outer glow: strength, halo distances
-    float innerGlow, innerFalloff;       // glow inside the rim
+    float glow, glowInner, glowOuter;      // outer glow: strength, halo distances
+    float innerGlow, innerFalloff;         // glow inside the rim
     float lineWhite, lineInset, lineHalf;  // rim line: whiteness, distance inside the edge, half width
 };
 
@@ -161,9 +161,11 @@ Canvas RimmedPanel(const RimmedPanelLook& k) {
             const float d = sdf::Box(p, {}, k.half, k.radius);
             Color col = k.rim.WithAlpha(k.glow * sdf::Halo(d, k.glowInner, k.glowOuter));
             col = Over(k.fill.WithAlpha(k.fill.a * sdf::Cover(d, px)), col);
-            col = Over(k.rim.WithAlpha(k.innerGlow * std::exp(std::min(0.0f, d) / k.innerFalloff) * sdf::Cover(d, px)),
+            col = Over(k.rim.WithAlpha(k.innerGlow * std::exp(std::min(0.0f, d) / k.innerFalloff) *
+                                       sdf::Cover(d, px)),
                        col);
-            col = Over(Mix(k.rim, kWhite, k.lineWhite).WithAlpha(sdf::Cover(std::fabs(d + k.lineInset) - k.lineHalf, px)),
+            col = Over(Mix(k.rim, kWhite, k.lineWhite)
+                           .WithAlpha(sdf::Cover(std::fabs(d + k.lineInset) - k.lineHalf, px)),
                        col);
             return col;
         },
@@ -172,15 +174,39 @@ Canvas RimmedPanel(const RimmedPanelLook& k) {
 }
 
 Canvas Panel() {
-    return RimmedPanel({256, 256, {104.0f, 104.0f}, 44.0f, Color::Hex(0xC45CFF), Color::Hex(0x0E0A24, 0.92f), 0.5f,
-                        6.0f, 23.5f, 0.22f, 8.0f, 0.35f, 2.0f, 1.8f});
+    return RimmedPanel({256,
+                        256,
+                        {104.0f, 104.0f},
+                        44.0f,
+                        Color::Hex(0xC45CFF),
+                        Color::Hex(0x0E0A24, 0.92f),
+                        0.5f,
+                        6.0f,
+                        23.5f,
+                        0.22f,
+                        8.0f,
+                        0.35f,
+                        2.0f,
+                        1.8f});
 }
 
 // The more-apps strip's background: a dark ink bar with a cyan neon rim, nine-sliced so the
 // rounded ends keep their size however wide the strip is.
 Canvas PanelMoreApps() {
-    return RimmedPanel({160, 96, {68.0f, 36.0f}, 26.0f, Color::Hex(palette::kCyan), Color::Hex(0x0B0F1A, 0.9f), 0.45f,
-                        4.0f, 11.0f, 0.18f, 6.0f, 0.3f, 1.5f, 1.4f});
+    return RimmedPanel({160,
+                        96,
+                        {68.0f, 36.0f},
+                        26.0f,
+                        Color::Hex(palette::kCyan),
+                        Color::Hex(0x0B0F1A, 0.9f),
+                        0.45f,
+                        4.0f,
+                        11.0f,
+                        0.18f,
+                        6.0f,
+                        0.3f,
+                        1.5f,
+                        1.4f});
 }
 
 // Bright tintable pill or disc: light top, darker lip at the bottom, a glossy band, soft glow.

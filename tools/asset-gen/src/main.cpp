@@ -15,13 +15,14 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png] [--icons DIR] [--promo DIR]\n"
-                 "  --out DIR        write DIR/<name>.png for every sprite and DIR/manifest.json\n"
-                 "  --sheet FILE     also write a contact sheet of all sprites\n"
-                 "  --preview FILE   also write a mock play screen built from the sprites\n"
-                 "  --icons DIR      also write the app icon as DIR/<n>x<n>/apps/io.kestrun.game.png\n"
-                 "  --promo DIR      also write the promotion server's thumbnails and icons into DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: asset-gen --out DIR [--sheet FILE.png] [--preview FILE.png] [--icons DIR] [--promo DIR]\n"
+        "  --out DIR        write DIR/<name>.png for every sprite and DIR/manifest.json\n"
+        "  --sheet FILE     also write a contact sheet of all sprites\n"
+        "  --preview FILE   also write a mock play screen built from the sprites\n"
+        "  --icons DIR      also write the app icon as DIR/<n>x<n>/apps/io.kestrun.game.png\n"
+        "  --promo DIR      also write the promotion server's thumbnails and icons into DIR\n");
 }
 
 }  // namespace
