@@ -19,8 +19,10 @@ void Fire(const engine::WeakRef<engine::GameObject>& go, const std::string& trig
     if (auto* animator = go->GetComponent<engine::Animator>()) animator->SetTrigger(trigger);
 }
 
+// Positions are taken in the parent's space, so a cluster that moves as a whole (on a window
+// resize) keeps its slides and rest position.
 engine::Vec2 Position2D(engine::GameObject* go) {
-    engine::Vec3 p = go->transform()->position();
+    engine::Vec3 p = go->transform()->localPosition();
     return {p.x, p.y};
 }
 
@@ -109,7 +111,7 @@ void SettingsController::TweenMove(engine::GameObject* gameObj, engine::Vec2 sta
     engine::Tween::To(
         this, gameObj->name, start, end, time, engine::Ease::CubicOut,
         [target](engine::Vec2 p) {
-            if (engine::GameObject* go = target.Get()) go->transform()->SetPosition({p.x, p.y, 0});
+            if (engine::GameObject* go = target.Get()) go->transform()->SetLocalPosition({p.x, p.y, 0});
         },
         [self] {
             if (SettingsController* s = self.Get()) s->AddListeners();

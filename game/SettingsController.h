@@ -32,7 +32,8 @@ class SettingsController : public engine::Behaviour {
     /// The third button of the cluster, opening the accessibility panel; it slides and rests with
     /// the other two and takes no taps during a slide either. Optional.
     engine::WeakRef<engine::GameObject> accessibilityButton;
-    /// Rest position of the slid buttons; (0, 0) until the first press takes it.
+    /// Rest position of the slid buttons in their parent's space; (0, 0) until the first press
+    /// takes it.
     engine::Vec2 originalPos;
 
     void SettingsClicked();

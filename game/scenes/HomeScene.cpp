@@ -164,6 +164,17 @@ class AdsLinkPlacement : public engine::Behaviour {
     }
 };
 
+// The settings cluster sits in the top-left corner: on a window taller than the design the
+// camera shows more world above it, so its root rises by that much to keep the cluster's
+// distance from the top edge (the top row beside it is anchored to the top). It follows a resize.
+class SettingsClusterPlacement : public engine::Behaviour {
+  public:
+    void LateUpdate() override {
+        const float rise = W::kCameraSize * (W::ViewHeightScale() - 1);
+        if (transform()->localPosition().y != rise) transform()->SetLocalPosition({0, rise, 0});
+    }
+};
+
 void Decorations(engine::Scene& scene) {
     // A ball on its way to a target, to say what the game is at a glance.
     auto add = [&](const std::string& name, const std::string& sprite, Vec2 at, float scale, int order,
@@ -210,8 +221,11 @@ AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* mana
                                          SettingsController* settings) {
     engine::WeakRef<GameManager> gm(manager);
     engine::WeakRef<SettingsController> sc(settings);
+    // Every piece lives under one root at the origin; the root only rises on tall windows.
+    GameObject* cluster = scene.CreateGameObject("SettingsCluster");
+    cluster->AddComponent<SettingsClusterPlacement>();
     Vec2 gear = World(120, 1800);
-    auto* bgObject = scene.CreateGameObject("SettingsBg");
+    auto* bgObject = scene.CreateGameObject("SettingsBg", cluster->transform());
     bgObject->transform()->SetPosition({gear.x, gear.y, 0});
     auto* bgRenderer = bgObject->AddComponent<engine::SpriteRenderer>();
     bgRenderer->sprite = engine::SpriteLibrary::Get("Glow");
@@ -245,6 +259,8 @@ AccessibilityPanel* BuildSettingsCluster(engine::Scene& scene, GameManager* mana
                                                kClusterButton, W::kAmber, 30, [gm] {
                                                    if (auto* m = gm.Get()) m->RateUs();
                                                });
+    for (engine::Button* piece : {gearButton, music, sfx, access, rate})
+        piece->transform()->SetParent(cluster->transform(), false);
     AnimateSwitch(music->gameObject(), "IconMusicOff", W::kLime);
     AnimateSwitch(sfx->gameObject(), "IconSfxOff", W::kCyan);
     AnimateSettingsButton(gearButton->gameObject(), bgController);

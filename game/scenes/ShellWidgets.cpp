@@ -43,10 +43,8 @@ class ShellCameraFit : public engine::Behaviour {
   public:
     void LateUpdate() override {
         auto* camera = GetComponent<engine::Camera>();
-        const float w = static_cast<float>(engine::Screen::width());
-        const float h = static_cast<float>(engine::Screen::height());
-        if (!camera || w <= 0 || h <= 0) return;
-        camera->orthographicSize = ShellWidgets::kCameraSize * std::max(1.f, (h / w) / (1920.f / 1080.f));
+        if (!camera || engine::Screen::width() <= 0 || engine::Screen::height() <= 0) return;
+        camera->orthographicSize = ShellWidgets::kCameraSize * ShellWidgets::ViewHeightScale();
     }
 };
 
@@ -56,6 +54,13 @@ void TintStates(engine::Button* button) {
     button->colors.disabledColor = {0.5f, 0.5f, 0.55f, 0.6f};
 }
 }  // namespace
+
+float ShellWidgets::ViewHeightScale() {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    if (w <= 0 || h <= 0) return 1;
+    return std::max(1.f, (h / w) / (1920.f / 1080.f));
+}
 
 engine::Camera* ShellWidgets::MainCamera(engine::Scene& scene) {
     auto* go = scene.CreateGameObject("Main Camera");
@@ -72,12 +77,14 @@ engine::Camera* ShellWidgets::MainCamera(engine::Scene& scene) {
 engine::GameObject* ShellWidgets::Backdrop(engine::Scene& scene) {
     auto* bg = scene.CreateGameObject("Background");
     bg->transform()->SetPosition({0, 0, 5});
-    bg->AddComponent<BgHandler>();
+    auto* handler = bg->AddComponent<BgHandler>();
     // The picture is one world unit wide under the scaled object.
     auto* art = scene.CreateGameObject("Backdrop", bg->transform());
     art->transform()->SetLocalScale({1 / kBackdropWidthPixels, 1 / kBackdropWidthPixels, 1});
     auto* renderer = art->AddComponent<engine::SpriteRenderer>();
     renderer->sprite = engine::SpriteLibrary::Get("Backdrop");
+    if (renderer->sprite && renderer->sprite->size().x > 0)
+        handler->heightPerWidth = renderer->sprite->size().y / renderer->sprite->size().x;
     renderer->sortingOrder = -100;
     return bg;
 }

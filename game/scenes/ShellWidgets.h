@@ -39,13 +39,16 @@ class ShellWidgets {
     /// World units per design pixel: the shell cameras show 19.2 units of height.
     static constexpr float kWorldPerPixel = 0.01f;
     static constexpr float kCameraSize = 9.6f;
+    /// How many design heights the shell camera shows on the current window: 1, or more on a
+    /// window taller than the design, whose canvases and camera gain height alike.
+    static float ViewHeightScale();
     /// Interface art has one pixel per canvas unit; a sliced image needs this multiplier for its
     /// borders to keep that size (larger values draw them thinner).
     static constexpr float kSliceMultiplier = 100.f;
 
     /// "Main Camera" (tag "MainCamera"), orthographic, at z = -10, with the backdrop colour.
     static engine::Camera* MainCamera(engine::Scene& scene);
-    /// The "Backdrop" sprite on an object scaled by BgHandler to the view's width.
+    /// The "Backdrop" sprite on an object scaled by BgHandler to cover the view.
     static engine::GameObject* Backdrop(engine::Scene& scene);
     /// A root canvas on the given sorting layer.
     static engine::GameObject* RootCanvas(engine::Scene& scene, const std::string& name,

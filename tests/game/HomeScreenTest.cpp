@@ -1,8 +1,14 @@
 // The home screen: the first-run privacy pop-up, "FirstOpen" and "PA", Play, the store, rate us
-// and the quit confirmation.
+// and the quit confirmation; the backdrop behind it.
+#include <cmath>
+
 #include "ShellFixture.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Transform.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Toggle.h"
 #include "game/GameManager.h"
 #include "game/HomeScreenHandler.h"
@@ -166,6 +172,40 @@ TEST_F(HomeScreenTest, EscapeAsksBeforeQuitting) {
     Key(engine::KeyCode::Escape);
     Tap("QuitPopUp/Panel/QuitButton");
     EXPECT_TRUE(engine->quitRequested());
+}
+
+// The backdrop picture covers the camera's whole view, however tall or wide the window, also
+// after a resize.
+TEST_F(HomeScreenTest, TheBackdropCoversTheWholeView) {
+    struct Case {
+        int width, height, resizedWidth, resizedHeight;
+    };
+    const Case cases[] = {
+        {540, 960, 0, 0},   {1280, 720, 0, 0},      {540, 1170, 0, 0},
+        {1080, 2400, 0, 0}, {1280, 720, 540, 1170}, {540, 1170, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
+        Start("HomeScene", c.width, c.height);
+        if (c.resizedWidth > 0) {
+            engine::Screen::SetSize(c.resizedWidth, c.resizedHeight);
+            Frame(2);
+            where += " resized to " + std::to_string(c.resizedWidth) + "x" + std::to_string(c.resizedHeight);
+        }
+        GameObject* backdrop = GameObject::Find("Background/Backdrop");
+        ASSERT_NE(backdrop, nullptr) << where;
+        auto* renderer = backdrop->GetComponent<engine::SpriteRenderer>();
+        ASSERT_TRUE(renderer && renderer->sprite) << where;
+        const engine::Vec3 scale = backdrop->transform()->lossyScale();
+        const engine::Vec3 centre = backdrop->transform()->position();
+        engine::Camera* camera = engine::Camera::main();
+        const float halfHeight = camera->orthographicSize, halfWidth = halfHeight * camera->aspect();
+        const engine::Vec3 eye = camera->transform()->position();
+        EXPECT_GE(renderer->sprite->size().y * scale.y / 2 - std::abs(centre.y - eye.y), halfHeight - 1e-3f)
+            << where << ": bands above or below";
+        EXPECT_GE(renderer->sprite->size().x * scale.x / 2 - std::abs(centre.x - eye.x), halfWidth - 1e-3f)
+            << where << ": bands at the sides";
+    }
 }
 
 }  // namespace

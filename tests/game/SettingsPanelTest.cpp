@@ -5,6 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Screen.h"
 #include "game/AudioHandler.h"
 #include "game/SettingsController.h"
 
@@ -23,6 +24,10 @@ class SettingsPanelTest : public testsupport::ShellFixture {
         return GameObject::Find("SettingsController")->GetComponent<SettingsController>();
     }
     engine::Vec3 Pos(const char* name) { return GameObject::Find(name)->transform()->position(); }
+    /// Screen pixels from the window's top edge down to the object's position.
+    float TopGap(const char* name) {
+        return static_cast<float>(engine::Screen::height()) - ScreenPoint(GameObject::Find(name)).y;
+    }
     std::string State(const char* name) {
         return GameObject::Find(name)->GetComponent<engine::Animator>()->currentState();
     }
@@ -100,6 +105,54 @@ TEST_F(SettingsPanelTest, MusicSwitchesAtOnceAndEffectsToggleFromAnyValue) {
         EXPECT_EQ(PlayerPrefs::GetString("SfxPref"), c.next) << c.stored;
         Frame();
         EXPECT_EQ(State("SfxButton"), c.next) << c.stored;
+    }
+}
+
+// The cluster sits in the top-left corner beside the top row, which is anchored to the top: on a
+// window taller than the design it keeps its distance from the top edge, open or closed, glow
+// included, and follows a resize in either direction, still taking taps where it is drawn.
+TEST_F(SettingsPanelTest, TheClusterKeepsItsDistanceFromTheTopOnTallWindows) {
+    struct Case {
+        int width, tallHeight;
+    };
+    const Case cases[] = {{540, 1170}, {1080, 2340}, {720, 1600}};
+    for (const Case& c : cases) {
+        const int designHeight = c.width * 16 / 9;
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.tallHeight);
+        Start("HomeScene", c.width, designHeight);
+        const float gear = TopGap("SettingsButton"), rate = TopGap("RateUsButton");
+        Tap("SettingsButton");
+        Frame(60);
+        const float music = TopGap("MusicButton"), sfx = TopGap("SfxButton"), glow = TopGap("SettingsBg");
+
+        Start("HomeScene", c.width, c.tallHeight);
+        EXPECT_NEAR(TopGap("SettingsButton"), gear, 1) << where;
+        EXPECT_NEAR(TopGap("RateUsButton"), rate, 1) << where;
+        Tap("SettingsButton");
+        ASSERT_FALSE(Settings()->buttonClosed) << where << ": the settings button missed the tap";
+        Frame(60);
+        EXPECT_NEAR(TopGap("MusicButton"), music, 1) << where;
+        EXPECT_NEAR(TopGap("SfxButton"), sfx, 1) << where;
+        EXPECT_NEAR(TopGap("SettingsBg"), glow, 1) << where;
+
+        // Resized to the design while open, then closed there: the buttons rest behind the gear.
+        engine::Screen::SetSize(c.width, designHeight);
+        Frame(2);
+        EXPECT_NEAR(TopGap("SettingsButton"), gear, 1) << where << " resized";
+        EXPECT_NEAR(TopGap("MusicButton"), music, 1) << where << " resized";
+        EXPECT_NEAR(TopGap("SettingsBg"), glow, 1) << where << " resized";
+        Tap("SettingsButton");
+        ASSERT_TRUE(Settings()->buttonClosed) << where << " resized: the settings button missed the tap";
+        Frame(60);
+        for (const char* name : {"MusicButton", "SfxButton", "AccessibilityButton"})
+            EXPECT_NEAR(TopGap(name), gear, 1) << where << " resized: " << name;
+
+        // And tall again, closed.
+        engine::Screen::SetSize(c.width, c.tallHeight);
+        Frame(2);
+        for (const char* name : {"SettingsButton", "MusicButton", "SfxButton"})
+            EXPECT_NEAR(TopGap(name), gear, 1) << where << " tall again: " << name;
+        EXPECT_NEAR(TopGap("RateUsButton"), rate, 1) << where << " tall again";
     }
 }
 
